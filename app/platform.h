@@ -1,0 +1,45 @@
+#pragma once
+// Seams to the world outside the game. The game uses the real ones; tests put in their own.
+
+#include <QDate>
+#include <QString>
+
+class SoundOutput;
+class ChequePrinter;
+
+/// Message boxes with the caption "Zandavo".
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    /// The error display: error icon, one OK button, the text with its full stop already added.
+    virtual void showError(const QString &text) = 0;
+    /// The plain message box: no icon, one OK that is both default and cancel button; waits until closed.
+    virtual void showMessage(const QString &text) = 0;
+};
+
+/// The clock: today's date and the time of day that seeds the evaluation sound's pick.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QDate today() const = 0;
+    /// Milliseconds since midnight, UTC.
+    virtual qint64 msecsSinceMidnightUtc() const = 0;
+    /// Today in the user's short date format.
+    virtual QString shortDateText() const = 0;
+};
+
+/// The clock of the machine.
+class SystemClock final : public Clock {
+public:
+    QDate today() const override;
+    qint64 msecsSinceMidnightUtc() const override;
+    QString shortDateText() const override;
+};
+
+/// Everything the main window needs from outside, handed to it at creation.
+struct Platform {
+    Dialogs *dialogs = nullptr;
+    SoundOutput *sound = nullptr;
+    Clock *clock = nullptr;
+    ChequePrinter *printer = nullptr;
+};

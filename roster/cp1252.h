@@ -1,0 +1,10 @@
+#pragma once
+// Names and dates are Windows-1252 on disk and Unicode on screen.
+
+#include <QByteArray>
+#include <QString>
+
+/// Each character becomes one byte; a character that Windows-1252 cannot hold becomes '?'.
+QByteArray toCp1252(const QString &text);
+/// Each byte becomes one character (the five unassigned bytes map to the same code points, as Windows does).
+QString fromCp1252(const QByteArray &bytes);

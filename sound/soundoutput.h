@@ -1,0 +1,16 @@
+#pragma once
+// Where sounds are heard. One sound at a time: opening a new one cuts off the one playing.
+
+#include <QString>
+
+class SoundOutput {
+public:
+    virtual ~SoundOutput() = default;
+    /// Stops whatever plays now, then makes the WAV file at path (relative to the working directory,
+    /// '/' as separator) ready to play. Throws EMCIDeviceError naming the file and saying why on failure;
+    /// then nothing is open.
+    virtual void open(const QString &path) = 0;
+    /// Plays the opened sound from its beginning. With wait it returns once the sound has ended,
+    /// otherwise at once. Does nothing when no sound is open.
+    virtual void play(bool wait) = 0;
+};
