@@ -9,6 +9,7 @@
 //     any other system error      "I/O error <errno>"
 // Whatever an operation wrote before it failed stays written.
 
+#include "app/errors.h"
 #include "roster/rosterrecord.h"
 
 #include <QString>
@@ -25,6 +26,8 @@ public:
     bool open(const QString &path);
     /// Creates a new empty file and opens it as open() does. Unchecked, as open().
     bool create(const QString &path);
+    /// As create(), but a file that is already there is opened as it is, never emptied.
+    bool openOrCreate(const QString &path);
     int lastError() const { return m_lastErrno; }
     bool isOpen() const { return m_fd >= 0; }
 
@@ -50,8 +53,10 @@ public:
     void sync();
 
 private:
-    [[noreturn]] void fail(int code);
+    bool openWith(const QString &path, int flags);
+    [[noreturn]] static void fail(int errnoValue);
     void check() const;
+    std::int64_t sizeInBytes() const;
 
     int m_fd = -1;
     std::int64_t m_position = 0; // in records
@@ -60,3 +65,5 @@ private:
 
 /// The player's view of an I/O error code.
 QString ioErrorMessage(int code);
+/// The error a failed system call reports, by its errno (ENOSPC and EFBIG are a full disk).
+EInOutError ioErrorFromErrno(int errnoValue);

@@ -1,0 +1,43 @@
+#pragma once
+// Small helpers for roster tests: raw files and records built byte by byte.
+
+#include "roster/rosterrecord.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+inline QByteArray recordBytes(const RosterRecord &record)
+{
+    return QByteArray(reinterpret_cast<const char *>(record.bytes().data()), RosterRecord::Size);
+}
+
+inline RosterRecord player(const QString &name, std::int32_t balance, std::int32_t rounds = 0,
+                           const QString &date = QStringLiteral("3.4.05"))
+{
+    RosterRecord record;
+    record.setName(name);
+    record.setBalance(balance);
+    record.setRounds(rounds);
+    record.setDate(date);
+    return record;
+}
+
+inline bool writeRaw(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+inline QByteArray readRaw(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// The default champion exactly as a new roster file holds it, rounds 0.
+inline QByteArray defaultChampionBytes()
+{
+    return QByteArray::fromHex("03787878" "0000000000000000000000000000000000000000"
+                               "4d010000" "00000000" "06312e312e3030" "0000000000");
+}

@@ -1,0 +1,195 @@
+// Opening the roster at start-up and filling the player list, checked on the bytes of the file.
+
+#include "roster/rosterfiles.h"
+#include "roster/savinit.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+RosterRecord rawRecord(const QByteArray &bytes)
+{
+    RosterRecord::Bytes raw{};
+    std::copy(bytes.begin(), bytes.begin() + RosterRecord::Size, raw.begin());
+    return RosterRecord(raw);
+}
+
+// Start-up of a file that may be missing: returns the champion and the list, or the error.
+struct StartUp {
+    RosterRecord champion;
+    QStringList lines;
+    int errorCode = 0;
+    QString errorMessage;
+};
+
+StartUp runStartUp(RecordFile &file, const QString &path, std::int32_t rounds)
+{
+    StartUp result;
+    try {
+        result.champion = savInit(file, path, rounds);
+        RosterRecord buffer;
+        fillList(file, buffer, [&](const QString &line) { result.lines.append(line); });
+    } catch (const EInOutError &e) {
+        result.errorCode = e.code();
+        result.errorMessage = e.message();
+    }
+    return result;
+}
+
+const QByteArray Absent = QByteArray("<absent>");
+
+} // namespace
+
+class SavInitTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void startUp_data();
+    void startUp();
+    void appendAfterTrailingBytes();
+    void unopenableIsLeftAlone_data();
+    void unopenableIsLeftAlone();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void SavInitTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void SavInitTest::startUp_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("rounds");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QString>("championLine");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("errorCode");
+
+    const QByteArray champion = recordBytes(player(QStringLiteral("Champ"), 9000, 41, QStringLiteral("24.12.99")));
+    const QByteArray two = champion + recordBytes(player(QStringLiteral("Ann"), 10))
+        + recordBytes(player(QString::fromUtf8("Jürgen €"), -3));
+
+    QByteArray withRounds = defaultChampionBytes();
+    withRounds[28] = 12;
+
+    RosterRecord longName = player(QStringLiteral("ABCDEFGHIJKLMNOPQRST"), 1234);
+    RosterRecord stale = player(QStringLiteral("Alexander"), 5);
+    stale.setName(QStringLiteral("Bo"));
+    QByteArray foreign = recordBytes(player(QStringLiteral("abcdefghijklmnopqrst"), 77));
+    foreign[0] = char(200);
+    foreign[21] = 'X'; // filler right behind the name area must not show
+
+    QTest::newRow("no file") << Absent << 0 << defaultChampionBytes() << "xxx 333 $" << QStringList() << 0;
+    QTest::newRow("no file, rounds kept") << Absent << 12 << withRounds << "xxx 333 $" << QStringList() << 0;
+    QTest::newRow("empty file") << QByteArray() << 0 << defaultChampionBytes() << "xxx 333 $" << QStringList() << 0;
+    for (int size : {1, 20, 43})
+        QTest::addRow("%d bytes", size) << QByteArray(size, 'z') << 0 << QByteArray(size, 'z') << QString()
+                                        << QStringList() << 100;
+    QTest::newRow("champion only") << champion << 5 << champion << "Champ 9000 $" << QStringList() << 0;
+    QTest::newRow("two players and a tail")
+        << two + QByteArray(10, 'q') << 0 << two + QByteArray(10, 'q') << "Champ 9000 $"
+        << QStringList{"Ann 10 $", QString::fromUtf8("Jürgen € -3 $")} << 0;
+    QTest::newRow("20-character name") << champion + recordBytes(longName) << 0 << champion + recordBytes(longName)
+                                       << "Champ 9000 $" << QStringList{"ABCDEFGHIJKLMNOPQRST 1234 $"} << 0;
+    QTest::newRow("stale name tail") << champion + recordBytes(stale) << 0 << champion + recordBytes(stale)
+                                     << "Champ 9000 $" << QStringList{"Bo 5 $"} << 0;
+    QTest::newRow("name length 200") << champion + foreign << 0 << champion + foreign << "Champ 9000 $"
+                                     << QStringList{"abcdefghijklmnopqrst 77 $"} << 0;
+}
+
+void SavInitTest::startUp()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(int, rounds);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, championLine);
+    QFETCH(QStringList, lines);
+    QFETCH(int, errorCode);
+
+    const QString path = m_dir->filePath(QStringLiteral("sav"));
+    if (before != Absent)
+        QVERIFY(writeRaw(path, before));
+
+    RecordFile file;
+    const StartUp result = runStartUp(file, path, rounds);
+    QCOMPARE(result.errorCode, errorCode);
+    if (errorCode == 100)
+        QCOMPARE(result.errorMessage, "Read beyond end of file");
+    else
+        QCOMPARE(listLine(result.champion), championLine);
+    QCOMPARE(result.lines, lines);
+    if (errorCode == 0)
+        QCOMPARE(result.champion, rawRecord(after));
+    file.close();
+    QCOMPARE(readRaw(path), after);
+}
+
+void SavInitTest::appendAfterTrailingBytes()
+{
+    const QString path = m_dir->filePath(QStringLiteral("sav"));
+    const QByteArray roster = recordBytes(player(QStringLiteral("Champ"), 1)) + recordBytes(player(QStringLiteral("A"), 2))
+        + recordBytes(player(QStringLiteral("B"), 3));
+    QVERIFY(writeRaw(path, roster + QByteArray(10, 'q')));
+
+    RecordFile file;
+    const StartUp result = runStartUp(file, path, 0);
+    QCOMPARE(result.lines, (QStringList{"A 2 $", "B 3 $"}));
+
+    // A new player goes to the first whole record after the list, over the stray bytes.
+    const RosterRecord newcomer = player(QStringLiteral("C"), 4);
+    file.seek(file.count());
+    file.write(newcomer);
+    file.close();
+    QCOMPARE(readRaw(path), roster + recordBytes(newcomer));
+}
+
+void SavInitTest::unopenableIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("setUp"); // what stands in the way
+    QTest::addColumn<QString>("relativePath");
+
+    QTest::newRow("directory named sav") << "dir" << "sav";
+    QTest::newRow("sav below a file") << "file" << "plain/sav";
+    QTest::newRow("folder missing") << "" << "nowhere/sav";
+}
+
+void SavInitTest::unopenableIsLeftAlone()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QString, relativePath);
+
+    QDir dir(m_dir->path());
+    if (setUp == "dir") {
+        QVERIFY(dir.mkdir(QStringLiteral("sav")));
+        QVERIFY(writeRaw(dir.filePath(QStringLiteral("sav/inside")), "keep"));
+    } else if (setUp == "file") {
+        QVERIFY(writeRaw(dir.filePath(QStringLiteral("plain")), "keep"));
+    }
+    const QStringList entriesBefore = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    RecordFile file;
+    const StartUp result = runStartUp(file, dir.filePath(relativePath), 0);
+    QCOMPARE(result.errorCode, 103);
+    QCOMPARE(result.errorMessage, "I/O error 103");
+    QVERIFY(!file.isOpen());
+
+    QCOMPARE(dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entriesBefore);
+    if (setUp == "dir") {
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("sav"))).isDir());
+        QCOMPARE(readRaw(dir.filePath(QStringLiteral("sav/inside"))), QByteArray("keep"));
+    } else if (setUp == "file") {
+        QCOMPARE(readRaw(dir.filePath(QStringLiteral("plain"))), QByteArray("keep"));
+    }
+}
+
+QTEST_GUILESS_MAIN(SavInitTest)
+#include "tst_savinit.moc"
