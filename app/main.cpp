@@ -1,1 +1,29 @@
-int main() { return 0; }
+// Zandavo: a slot machine for the desktop.
+
+#include "app/glform.h"
+#include "app/infoform.h"
+#include "app/messageboxes.h"
+#include "cheque/printform.h"
+#include "sound/sdlsoundoutput.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    setUpApplication();
+
+    MessageBoxes dialogs;
+    SdlSoundOutput sound;
+    SystemClock clock;
+    Platform platform{&dialogs, &sound, &clock, nullptr};
+
+    TGlForm glForm(platform);
+    TPrintForm printForm(&glForm);
+    TInfoForm infoForm(&glForm);
+    glForm.setPrintForm(&printForm);
+    glForm.setInfoForm(&infoForm);
+
+    glForm.showMaximized();
+    return app.exec();
+}

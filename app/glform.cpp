@@ -1,0 +1,245 @@
+#include "app/glform.h"
+
+#include "app/errors.h"
+#include "machine/gametimer.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+
+TGlForm::TGlForm(const Platform &platform, QWidget *parent)
+    : QMainWindow(parent), MediaPlayer1(platform.sound), m_platform(platform)
+{
+    setObjectName(QStringLiteral("GlForm"));
+    setWindowTitle(QStringLiteral("Zandavo 3.0"));
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/glform.png")));
+    QFont font(QStringLiteral("System"));
+    font.setPixelSize(13);
+    setFont(font);
+
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    QPalette pal = client->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    client->setPalette(pal);
+    client->setAutoFillBackground(true);
+    setCentralWidget(client);
+
+    Info1 = menuBar()->addMenu(QStringLiteral("&File"));
+    Info1->setObjectName(QStringLiteral("Info1"));
+    Info2 = Info1->addAction(QStringLiteral("Info"));
+    Info2->setObjectName(QStringLiteral("Info2"));
+
+    Timer1 = new GameTimer(QStringLiteral("Timer1"), 100, this);
+    Hilftimer = new GameTimer(QStringLiteral("Hilftimer"), 1000, this);
+    HilfTimer2 = new GameTimer(QStringLiteral("HilfTimer2"), 100, this);
+
+    buildControls();
+    bindControls();
+    connectHandlers();
+
+    // Restored, the window lies at 44, 131 with an outer size of 1036 x 780; it is shown maximised.
+    setGeometry(44, 131, 1036, 780);
+    qApp->installEventFilter(this);
+}
+
+TGlForm::~TGlForm()
+{
+    qApp->removeEventFilter(this);
+}
+
+QWidget *TGlForm::FindComponent(const QString &name) const
+{
+    return m_controls.value(name.toLower());
+}
+
+template <typename T> void TGlForm::bind(T *&member, const char *name)
+{
+    member = component<T>(QString::fromLatin1(name));
+    Q_ASSERT_X(member, "TGlForm::bind", name);
+}
+
+void TGlForm::bindControls()
+{
+    bind(Label2, "Label2");
+    bind(ErhalterEdit, "ErhalterEdit");
+    bind(HilfEdit, "HilfEdit");
+    bind(HilfmirEdit, "HilfmirEdit");
+    bind(Edit1, "Edit1");
+    bind(Edit2, "Edit2");
+    bind(Edit3, "Edit3");
+    bind(GroupBox1, "GroupBox1");
+    bind(PunkteEdit, "PunkteEdit");
+    bind(SpiBitBtn, "SpiBitBtn");
+    bind(RekBitBtn, "RekBitBtn");
+    bind(SaveBtn, "SaveBtn");
+    bind(LoadBtn, "LoadBtn");
+    bind(BitBtn1, "BitBtn1");
+    bind(Panel1, "Panel1");
+    bind(Image1, "Image1");
+    bind(InitPanel, "InitPanel");
+    bind(NamePanel, "NamePanel");
+    bind(InitBox, "InitBox");
+    bind(InitnewBtn, "InitnewBtn");
+    bind(InitloadBtn, "InitloadBtn");
+    bind(InitclearBtn, "InitclearBtn");
+    bind(InitChangeBtn, "InitChangeBtn");
+    bind(InitabortButton, "InitabortButton");
+    bind(InitquitButton, "InitquitButton");
+    bind(InitOkBtn, "InitOkBtn");
+    bind(ChangeOkBtn, "ChangeOkBtn");
+    bind(InitNewLabel, "InitNewLabel");
+    bind(InitChangeLabel, "InitChangeLabel");
+    bind(InitEdit, "InitEdit");
+    bind(GetBitBtn, "GetBitBtn");
+    bind(GeSe, "GeSe");
+    bind(SetzEdit, "SetzEdit");
+    bind(SetzOkBtn, "SetzOkBtn");
+    bind(ProgressPanel, "ProgressPanel");
+    bind(ProgressBar1, "ProgressBar1");
+    bind(Auswertbox, "Auswertbox");
+    bind(AuswertEdit1, "AuswertEdit1");
+    bind(AuswertEdit1a, "AuswertEdit1a");
+    bind(AuswertEdit2, "AuswertEdit2");
+    bind(AuswertEdit3, "AuswertEdit3");
+    bind(AuswertEdit4, "AuswertEdit4");
+    bind(BitBtn2, "BitBtn2");
+    bind(GameOver, "GameOver");
+    bind(Gameov2Btn, "Gameov2Btn");
+    bind(Gameov1Btn, "Gameov1Btn");
+    bind(RekordPan, "RekordPan");
+    bind(NameEdit, "NameEdit");
+    bind(GeldEdit, "GeldEdit");
+    bind(SpieleEdit, "SpieleEdit");
+    bind(DatumEdit, "DatumEdit");
+    bind(BitBtn3, "BitBtn3");
+    bind(EndePanel, "EndePanel");
+    bind(TschueButton, "TschueButton");
+    bind(getPanel, "getPanel");
+    bind(getEdit, "getEdit");
+    bind(OkgetButton, "OkgetButton");
+    bind(abortgetButton, "abortgetButton");
+
+    Gameov2Btn->setToolTip(QStringLiteral("certainly!"));
+    Gameov1Btn->setToolTip(QStringLiteral("you must be kidding?"));
+    OkgetButton->setToolTip(QStringLiteral("you can't play with the chosen money any longer"));
+}
+
+void TGlForm::onClick(QPushButton *button, void (TGlForm::*handler)(QObject *))
+{
+    connect(button, &QPushButton::clicked, this, [this, button, handler] { guard([&] { (this->*handler)(button); }); });
+}
+
+void TGlForm::connectHandlers()
+{
+    connect(Info2, &QAction::triggered, this, [this] { guard([&] { Info2Click(Info2); }); });
+    for (int k = 1; k <= 3; ++k) {
+        onClick(component<QPushButton>(QStringLiteral("staButton%1").arg(k)), &TGlForm::staButtonClick);
+        onClick(component<QPushButton>(QStringLiteral("stoButton%1").arg(k)), &TGlForm::stoButtonClick);
+    }
+    Timer1->onTimer = [this] { guard([&] { Timer1Timer(Timer1); }); };
+}
+
+void TGlForm::guard(const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const GameError &error) {
+        m_platform.dialogs->showError(withFullStop(error.message()));
+    } catch (const std::exception &error) {
+        m_platform.dialogs->showError(withFullStop(QString::fromLocal8Bit(error.what())));
+    }
+}
+
+void TGlForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Start-up runs once, when the window is first shown; restoring from the task bar is no new show.
+    if (!m_startedUp) {
+        m_startedUp = true;
+        guard([&] { FormShow(this); });
+    }
+}
+
+void TGlForm::hideEvent(QHideEvent *event)
+{
+    QMainWindow::hideEvent(event);
+    // Minimising is not hiding.
+    if (!event->spontaneous() && !isMinimized())
+        guard([&] { FormHide(this); });
+}
+
+void TGlForm::FormShow(QObject *)
+{
+    ErhalterEdit->setText(RecipientName);
+    getPanel->hide();
+    InitBox->clear();
+    state.slot = -1;
+    InitPanel->show();
+    Einstellungen();
+}
+
+void TGlForm::FormHide(QObject *)
+{
+}
+
+void TGlForm::Info2Click(QObject *)
+{
+    if (!m_infoForm)
+        return;
+    m_infoForm->show();
+    m_infoForm->raise();
+    m_infoForm->activateWindow();
+}
+
+bool TGlForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->window() == this && widget == QApplication::focusWidget())
+            return handleKey(static_cast<QKeyEvent *>(event));
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TGlForm::handleKey(QKeyEvent *key)
+{
+    QWidget *focus = QApplication::focusWidget();
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        if (auto *button = qobject_cast<QPushButton *>(focus)) {
+            button->click();
+            return true;
+        }
+        // The first default button from the bottom of the stacking order that could take the focus.
+        for (QPushButton *button : {SetzOkBtn, BitBtn2, BitBtn3}) {
+            if (button->isVisible() && button->isEnabled()) {
+                button->click();
+                return true;
+            }
+        }
+        return true;
+    }
+    case Qt::Key_Escape:
+        return true;
+    case Qt::Key_Q: {
+        // Q alone clicks "&quit?" while the focus is on a control that takes no typing.
+        const bool typing = qobject_cast<QLineEdit *>(focus) || qobject_cast<QAbstractItemView *>(focus);
+        if (typing || (key->modifiers() & ~Qt::ShiftModifier) != Qt::NoModifier)
+            return false;
+        if (BitBtn1->isVisible() && BitBtn1->isEnabled())
+            BitBtn1->click();
+        return true;
+    }
+    default:
+        return false;
+    }
+}

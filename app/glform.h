@@ -1,0 +1,165 @@
+#pragma once
+// The main window: the title sign with its lamp ring, the reels, the options group and the panels
+// that cover them in turn. Handlers keep the names the game's design gives them; each reads a
+// control, calls a rule, writes a control. The rules themselves live in machine/, sound/, roster/
+// and cheque/; the handlers of each subsystem are in that folder's glform_*.cpp.
+
+#include "app/platform.h"
+#include "roster/recordfile.h"
+#include "roster/rosterrecord.h"
+#include "sound/mediaplayer.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QSet>
+#include <array>
+#include <functional>
+
+class GameTimer;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QGroupBox;
+class QFrame;
+class QMenu;
+class QAction;
+
+class TGlForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TGlForm(const Platform &platform, QWidget *parent = nullptr);
+    ~TGlForm() override;
+
+    /// The two small windows; the main window shows them on demand.
+    void setPrintForm(QWidget *form) { m_printForm = form; }
+    void setInfoForm(QWidget *form) { m_infoForm = form; }
+
+    /// A control of the window by its name, ignoring letter case ("StaButton" and 2 find staButton2).
+    QWidget *FindComponent(const QString &name) const;
+    template <typename T> T *component(const QString &name) const { return qobject_cast<T *>(FindComponent(name)); }
+
+    // Application shell
+    void FormShow(QObject *Sender);
+    void FormHide(QObject *Sender);
+    void Info2Click(QObject *Sender);
+
+    // Sound
+    void Mukke(QObject *Sender);
+    void sprechen(qint64 amount);
+    void sound(const QString &word);
+
+    // Reels and lamp ring
+    void Einstellungen();
+    void Init();
+    void staButtonClick(QObject *Sender);
+    void stoButtonClick(QObject *Sender);
+    void Timer1Timer(QObject *Sender);
+    void EditAusgabe(int reel);
+    void Leuchten();
+
+    // Round and evaluation
+    void SpiBitBtnClick(QObject *Sender);
+    void SetzOkBtnClick(QObject *Sender);
+    void progress();
+    void HilftimerTimer(QObject *Sender);
+    void Auswertung();
+    void HilfTimer2Timer(QObject *Sender);
+    void BitBtn2Click(QObject *Sender);
+    void Gameov2BtnClick(QObject *Sender);
+    void Gameov1BtnClick(QObject *Sender);
+
+    /// The balance, read back from the money field.
+    qint32 balance() const;
+    void setBalance(qint64 balance);
+
+    // Controls used by the handlers, named as in the design.
+    QLabel *Label2 = nullptr;
+    QLineEdit *ErhalterEdit = nullptr, *HilfEdit = nullptr, *HilfmirEdit = nullptr;
+    QLineEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr;
+    QGroupBox *GroupBox1 = nullptr;
+    QLineEdit *PunkteEdit = nullptr;
+    QPushButton *SpiBitBtn = nullptr, *RekBitBtn = nullptr, *SaveBtn = nullptr, *LoadBtn = nullptr, *BitBtn1 = nullptr;
+    QFrame *Panel1 = nullptr;
+    QLabel *Image1 = nullptr;
+    QFrame *InitPanel = nullptr, *NamePanel = nullptr;
+    QListWidget *InitBox = nullptr;
+    QPushButton *InitnewBtn = nullptr, *InitloadBtn = nullptr, *InitclearBtn = nullptr, *InitChangeBtn = nullptr;
+    QPushButton *InitabortButton = nullptr, *InitquitButton = nullptr, *InitOkBtn = nullptr, *ChangeOkBtn = nullptr;
+    QLabel *InitNewLabel = nullptr, *InitChangeLabel = nullptr;
+    QLineEdit *InitEdit = nullptr;
+    QPushButton *GetBitBtn = nullptr;
+    QFrame *GeSe = nullptr;
+    QLineEdit *SetzEdit = nullptr;
+    QPushButton *SetzOkBtn = nullptr;
+    QFrame *ProgressPanel = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    QGroupBox *Auswertbox = nullptr;
+    QLineEdit *AuswertEdit1 = nullptr, *AuswertEdit1a = nullptr, *AuswertEdit2 = nullptr, *AuswertEdit3 = nullptr,
+              *AuswertEdit4 = nullptr;
+    QPushButton *BitBtn2 = nullptr;
+    QFrame *GameOver = nullptr;
+    QPushButton *Gameov2Btn = nullptr, *Gameov1Btn = nullptr;
+    QFrame *RekordPan = nullptr;
+    QLineEdit *NameEdit = nullptr, *GeldEdit = nullptr, *SpieleEdit = nullptr, *DatumEdit = nullptr;
+    QPushButton *BitBtn3 = nullptr;
+    QFrame *EndePanel = nullptr;
+    QPushButton *TschueButton = nullptr;
+    QFrame *getPanel = nullptr;
+    QLineEdit *getEdit = nullptr;
+    QPushButton *OkgetButton = nullptr, *abortgetButton = nullptr;
+    QMenu *Info1 = nullptr;
+    QAction *Info2 = nullptr;
+
+    GameTimer *Timer1 = nullptr, *Hilftimer = nullptr, *HilfTimer2 = nullptr;
+    MediaPlayer MediaPlayer1;
+
+    // The play state.
+    struct PlayState {
+        QString playerName;
+        qint32 slot = 0;        ///< list index of the current player's entry, -1 while unsaved
+        qint32 rounds = 0;
+        qint64 stake = 0;
+        int currentReel = 0;
+        int shownPicture = 0;
+        std::array<int, 4> stopPosition{}; ///< by reel 1..3
+        bool stopRequest = false;
+        int lampPhase = 0;
+        int progressTicks = 0;
+        bool quitAfterChampion = false;
+    } state;
+    RosterRecord champion, playerBuffer, renameBuffer;
+    RecordFile sav;
+
+    /// Runs a handler the way every event is run: an error that leaves it ends it there and is shown
+    /// in the error display; the program goes on.
+    void guard(const std::function<void()> &handler);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void bindControls();
+    void connectHandlers();
+    template <typename T> void bind(T *&member, const char *name);
+    void onClick(QPushButton *button, void (TGlForm::*handler)(QObject *));
+    bool handleKey(QKeyEvent *key);
+
+    /// Opens MediaPlayer1's file and plays it. A file that cannot be opened is reported once, after
+    /// the running handler has finished, and is silent from then on: the game goes on without it.
+    void playCurrentSound(bool wait);
+
+    Platform m_platform;
+    QHash<QString, QWidget *> m_controls;
+    QSet<QString> m_reportedSounds;
+    QWidget *m_printForm = nullptr;
+    QWidget *m_infoForm = nullptr;
+    bool m_startedUp = false;
+};
+
+/// The recipient this edition of the game is made for.
+inline const QString RecipientName = QStringLiteral("Gruffo");

@@ -1,0 +1,42 @@
+#include "machine/evaluation.h"
+
+namespace evaluation {
+
+int matchCount(const QString &t1, const QString &t2, const QString &t3)
+{
+    if (t1 == t2 && t2 == t3)
+        return 3;
+    if (t1 == t2 || t1 == t3 || t2 == t3)
+        return 2;
+    return 1;
+}
+
+Outcome evaluate(int matches, std::int64_t stake, std::int32_t balance)
+{
+    static const QString verdicts[] = {
+        QStringLiteral("Loser, none of your pics match"),
+        QStringLiteral("OK, at least you got two identical pics"),
+        QStringLiteral("Hats off, kick ass, three equals!!!"),
+    };
+    Outcome out;
+    out.verdict = verdicts[matches - 1];
+    if (matches == 3)
+        out.cheer = QStringLiteral("HURRAY!");
+
+    std::int64_t payout = (matches - 2) * stake;
+    if (payout > 0)
+        payout *= 4;
+    std::int64_t newBalance = std::int64_t(balance) + payout;
+    if (newBalance > MaxBalance) {
+        newBalance = MaxBalance;
+        payout = newBalance - balance;
+    }
+    out.balance = std::int32_t(newBalance);
+    out.payoutLine = QStringLiteral("Your %1 is %2")
+                         .arg(matches == 1 ? QStringLiteral("loss") : QStringLiteral("profit"))
+                         .arg(payout);
+    out.balanceLine = out.balance == 0 ? QStringLiteral("haha") : QStringLiteral("\"%1\"").arg(out.balance);
+    return out;
+}
+
+} // namespace evaluation

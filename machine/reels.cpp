@@ -1,0 +1,16 @@
+#include "machine/reels.h"
+
+namespace reels {
+
+QString symbolText(int position)
+{
+    static const std::array<QString, PicturesPerReel> texts = {
+        QStringLiteral("Herzlichen"), QStringLiteral("Glückwunsch"), QStringLiteral("zum"),
+        QStringLiteral("Geburtstag!"), QStringLiteral("Tiq"), QStringLiteral("Plimo"),
+    };
+    if (position < 1 || position > PicturesPerReel)
+        return {};
+    return texts[position - 1];
+}
+
+} // namespace reels

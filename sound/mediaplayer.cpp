@@ -1,0 +1,22 @@
+#include "sound/mediaplayer.h"
+
+#include "sound/soundoutput.h"
+
+void MediaPlayer::Open()
+{
+    m_output->open(localPath(FileName));
+}
+
+void MediaPlayer::Play()
+{
+    const bool wait = Wait;
+    Wait = false;
+    m_output->play(wait);
+}
+
+QString MediaPlayer::localPath(const QString &fileName)
+{
+    QString path = fileName;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return path;
+}
