@@ -916,7 +916,6 @@ void drawChampion()
     cup.lineTo(98, 8);
     cup.cubicTo(98, 28, 90, 36, 80, 37);
     cup.cubicTo(70, 36, 62, 28, 62, 8);
-    p.setPen(inkPen(1.8));
     p.setBrush(Qt::NoBrush);
     p.setPen(colourPen(ink(), 5));
     p.drawArc(QRectF(53, 11, 14, 14), 90 * 16, 180 * 16);
@@ -1243,9 +1242,6 @@ void drawCheque()
     const int bottom = top + 2 * band + vUnits * unitLen;
     if (right > W - 8 || bottom > H - 8)
         fail("cheque border does not fit");
-    const int rightM = W - right, bottomM = H - bottom;
-    (void)rightM;
-    (void)bottomM;
 
     // Top: runs left to right, outer edge up.
     meanderBand(p, QTransform::fromTranslate(left + band, top), hUnits, cell);
