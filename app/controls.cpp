@@ -103,6 +103,7 @@ QWidget *create(const Row &row, QWidget *parent)
         auto *image = new QLabel(parent);
         image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         image->setPixmap(QPixmap(text));
+        image->setScaledContents(row.flags & Stretch);
         return image;
     }
     }

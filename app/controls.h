@@ -34,6 +34,7 @@ enum Flag : unsigned {
     ArrowCursor = 1u << 3, ///< a button that keeps the arrow cursor instead of the cross-hair
     NoBevel = 1u << 4,     ///< a panel without bevel
     BorderLine = 1u << 5,  ///< a panel with a one-line border round its bevel
+    Stretch = 1u << 6,     ///< a picture stretched to the control's size
     Bold = 1u << 8,
     Italic = 1u << 9,
     Underline = 1u << 10,

@@ -144,7 +144,31 @@ void TGlForm::connectHandlers()
         onClick(component<QPushButton>(QStringLiteral("staButton%1").arg(k)), &TGlForm::staButtonClick);
         onClick(component<QPushButton>(QStringLiteral("stoButton%1").arg(k)), &TGlForm::stoButtonClick);
     }
+    onClick(SpiBitBtn, &TGlForm::SpiBitBtnClick);
+    onClick(SetzOkBtn, &TGlForm::SetzOkBtnClick);
+    onClick(BitBtn2, &TGlForm::BitBtn2Click);
+    onClick(Gameov2Btn, &TGlForm::Gameov2BtnClick);
+    onClick(Gameov1Btn, &TGlForm::Gameov1BtnClick);
+    onClick(InitnewBtn, &TGlForm::InitnewBtnClick);
+    onClick(InitOkBtn, &TGlForm::InitOKBtnClick);
+    onClick(InitloadBtn, &TGlForm::InitloadBtnClick);
+    onClick(InitclearBtn, &TGlForm::InitclearBtnClick);
+    onClick(InitChangeBtn, &TGlForm::InitChangeBtnClick);
+    onClick(ChangeOkBtn, &TGlForm::ChangeOkBtnClick);
+    onClick(InitabortButton, &TGlForm::InitabortButtonClick);
+    onClick(InitquitButton, &TGlForm::InitquitButtonClick);
+    onClick(LoadBtn, &TGlForm::LoadBtnClick);
+    onClick(SaveBtn, &TGlForm::SaveBtnClick);
+    onClick(RekBitBtn, &TGlForm::RekBitBtnClick);
+    onClick(BitBtn3, &TGlForm::BitBtn3Click);
+    onClick(BitBtn1, &TGlForm::BitBtn1Click);
+    onClick(TschueButton, &TGlForm::TschueButtonClick);
+    onClick(GetBitBtn, &TGlForm::GetBitBtnClick);
+    onClick(OkgetButton, &TGlForm::OkgetButtonClick);
+    onClick(abortgetButton, &TGlForm::abortgetButtonClick);
     Timer1->onTimer = [this] { guard([&] { Timer1Timer(Timer1); }); };
+    Hilftimer->onTimer = [this] { guard([&] { HilftimerTimer(Hilftimer); }); };
+    HilfTimer2->onTimer = [this] { guard([&] { HilfTimer2Timer(HilfTimer2); }); };
 }
 
 void TGlForm::guard(const std::function<void()> &handler)
@@ -182,12 +206,13 @@ void TGlForm::FormShow(QObject *)
     getPanel->hide();
     InitBox->clear();
     state.slot = -1;
-    InitPanel->show();
+    openRoster();
     Einstellungen();
 }
 
 void TGlForm::FormHide(QObject *)
 {
+    closeRoster();
 }
 
 void TGlForm::Info2Click(QObject *)

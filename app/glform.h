@@ -16,6 +16,7 @@
 #include <functional>
 
 class GameTimer;
+class TPrintForm;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -33,8 +34,10 @@ public:
     ~TGlForm() override;
 
     /// The two small windows; the main window shows them on demand.
-    void setPrintForm(QWidget *form) { m_printForm = form; }
+    void setPrintForm(TPrintForm *form) { m_printForm = form; }
     void setInfoForm(QWidget *form) { m_infoForm = form; }
+
+    const Platform &platform() const { return m_platform; }
 
     /// A control of the window by its name, ignoring letter case ("StaButton" and 2 find staButton2).
     QWidget *FindComponent(const QString &name) const;
@@ -69,6 +72,31 @@ public:
     void BitBtn2Click(QObject *Sender);
     void Gameov2BtnClick(QObject *Sender);
     void Gameov1BtnClick(QObject *Sender);
+
+    // Player selection
+    void InitnewBtnClick(QObject *Sender);
+    void InitOKBtnClick(QObject *Sender);
+    void InitloadBtnClick(QObject *Sender);
+    void InitclearBtnClick(QObject *Sender);
+    void InitChangeBtnClick(QObject *Sender);
+    void ChangeOkBtnClick(QObject *Sender);
+    void InitabortButtonClick(QObject *Sender);
+    void InitquitButtonClick(QObject *Sender);
+    void LoadBtnClick(QObject *Sender);
+    void SaveBtnClick(QObject *Sender);
+
+    // Champion and leaving
+    void RekBitBtnClick(QObject *Sender);
+    void pankonfig();
+    void neuerRekord();
+    void BitBtn3Click(QObject *Sender);
+    void BitBtn1Click(QObject *Sender);
+    void TschueButtonClick(QObject *Sender);
+
+    // Withdrawal
+    void GetBitBtnClick(QObject *Sender);
+    void OkgetButtonClick(QObject *Sender);
+    void abortgetButtonClick(QObject *Sender);
 
     /// The balance, read back from the money field.
     qint32 balance() const;
@@ -143,6 +171,8 @@ protected:
 
 private:
     void buildControls();
+    void openRoster();
+    void closeRoster();
     void bindControls();
     void connectHandlers();
     template <typename T> void bind(T *&member, const char *name);
@@ -156,7 +186,7 @@ private:
     Platform m_platform;
     QHash<QString, QWidget *> m_controls;
     QSet<QString> m_reportedSounds;
-    QWidget *m_printForm = nullptr;
+    TPrintForm *m_printForm = nullptr;
     QWidget *m_infoForm = nullptr;
     bool m_startedUp = false;
 };

@@ -3,6 +3,7 @@
 #include "app/glform.h"
 #include "app/infoform.h"
 #include "app/messageboxes.h"
+#include "cheque/chequeprinter.h"
 #include "cheque/printform.h"
 #include "sound/sdlsoundoutput.h"
 
@@ -16,10 +17,11 @@ int main(int argc, char *argv[])
     MessageBoxes dialogs;
     SdlSoundOutput sound;
     SystemClock clock;
-    Platform platform{&dialogs, &sound, &clock, nullptr};
+    SystemChequePrinter printer;
+    Platform platform{&dialogs, &sound, &clock, &printer};
 
     TGlForm glForm(platform);
-    TPrintForm printForm(&glForm);
+    TPrintForm printForm(&glForm, &printer);
     TInfoForm infoForm(&glForm);
     glForm.setPrintForm(&printForm);
     glForm.setInfoForm(&infoForm);

@@ -1,9 +1,106 @@
 #include "cheque/printform.h"
 
-TPrintForm::TPrintForm(TGlForm *glForm) : QWidget(nullptr, Qt::Window), m_glForm(glForm)
+#include "app/controls.h"
+#include "app/glform.h"
+#include "cheque/chequeprinter.h"
+#include "machine/gametimer.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QShowEvent>
+
+using namespace controls;
+
+namespace {
+
+constexpr const char *Times = "Times New Roman";
+constexpr int ScreenDpi = 96;
+
+constexpr Row ChequeRows[] = {
+    {"Image1", Kind::Image, nullptr, 8, 0, 425, 273, ":/pictures/cheque.png", nullptr, 0, Stretch},
+    {"Label7", Kind::Label, nullptr, 128, 32, 0, 0, "", Times, 29, Bold, Green},
+    {"Label6", Kind::Label, nullptr, 232, 72, 0, 0, "3141592653-6            2718", Times, 11, None, Red},
+    {"Label1", Kind::Label, nullptr, 96, 104, 0, 0, "", "Arioso", 21, Bold | Underline, Black},
+    {"Label2", Kind::Label, nullptr, 128, 152, 0, 0, "gets an amount of", Times, 19, Bold | Underline},
+    {"Label4", Kind::Label, nullptr, 312, 176, 0, 0, "", Times, 11, Bold},
+    {"Label3", Kind::Label, nullptr, 64, 208, 0, 0, "", Times, 27, Bold, Yellow},
+};
+
+} // namespace
+
+TPrintForm::TPrintForm(TGlForm *glForm, ChequePrinter *printer)
+    : QWidget(nullptr, Qt::Window), m_glForm(glForm), m_printer(printer)
 {
     setObjectName(QStringLiteral("PrintForm"));
     setWindowTitle(QStringLiteral("PrintForm"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    setGeometry(107, 100, 456, 312);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    build(this, ChequeRows, m_controls);
+    Label1 = qobject_cast<QLabel *>(m_controls.value(QStringLiteral("label1")));
+    Label3 = qobject_cast<QLabel *>(m_controls.value(QStringLiteral("label3")));
+    Label4 = qobject_cast<QLabel *>(m_controls.value(QStringLiteral("label4")));
+    Label7 = qobject_cast<QLabel *>(m_controls.value(QStringLiteral("label7")));
+    Timer = new GameTimer(QStringLiteral("Timer"), 1, this);
+    Timer->onTimer = [this] { m_glForm->guard([&] { TimerTimer(Timer); }); };
+    // Outer size 456 x 312 at 107, 100; the client area is what a frame leaves of it.
+    setGeometry(107, 100, 448, 285);
+}
+
+void TPrintForm::showCheque()
+{
+    // Shown again while still up from the last cheque: take it down first so this one is printed.
+    if (isVisible()) {
+        Timer->setEnabled(false);
+        hide();
+    }
+    m_printError.reset();
+    show();
+    if (m_printError) {
+        const EPrinterError error = *m_printError;
+        m_printError.reset();
+        hide();
+        throw error;
+    }
+}
+
+void TPrintForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    try {
+        FormShow(this);
+    } catch (const EPrinterError &error) {
+        m_printError = error;
+    }
+}
+
+void TPrintForm::setLabel(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->adjustSize();
+}
+
+void TPrintForm::FormShow(QObject *)
+{
+    setLabel(Label1, m_glForm->HilfmirEdit->text());
+    setLabel(Label3, m_glForm->getEdit->text() + QStringLiteral("  Dollars"));
+    setLabel(Label4, m_glForm->platform().clock->shortDateText());
+    setLabel(Label7, m_glForm->ErhalterEdit->text() + QStringLiteral("-Dollars"));
+    QImage image(size(), QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(ScreenDpi / 0.0254));
+    image.setDotsPerMeterY(qRound(ScreenDpi / 0.0254));
+    render(&image);
+    m_printer->print(image, ScreenDpi);
+    Timer->setEnabled(true);
+}
+
+void TPrintForm::TimerTimer(QObject *)
+{
+    Timer->setEnabled(false);
+    hide();
 }

@@ -1,15 +1,40 @@
 #pragma once
-// The cheque window: filled in from the main window and printed the moment it is shown.
+// The cheque window: filled in from the main window and printed the moment it is shown, then
+// hidden again at the first tick of its timer.
 
+#include <QHash>
 #include <QWidget>
+#include <optional>
 
+#include "app/errors.h"
+
+class ChequePrinter;
+class GameTimer;
+class QLabel;
 class TGlForm;
 
 class TPrintForm : public QWidget {
     Q_OBJECT
 public:
-    explicit TPrintForm(TGlForm *glForm);
+    TPrintForm(TGlForm *glForm, ChequePrinter *printer);
+
+    /// Shows the window, which fills in and prints the cheque. Throws the printing error, if any.
+    void showCheque();
+
+    void FormShow(QObject *Sender);
+    void TimerTimer(QObject *Sender);
+
+    QLabel *Label1 = nullptr, *Label3 = nullptr, *Label4 = nullptr, *Label7 = nullptr;
+    GameTimer *Timer = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void setLabel(QLabel *label, const QString &text);
+
     TGlForm *m_glForm;
+    ChequePrinter *m_printer;
+    QHash<QString, QWidget *> m_controls;
+    std::optional<EPrinterError> m_printError;
 };

@@ -1,0 +1,48 @@
+// Taking money out of the balance, paid out as a printed cheque.
+
+#include "app/errors.h"
+#include "app/glform.h"
+#include "cheque/printform.h"
+#include "cheque/withdrawal.h"
+
+#include <QLineEdit>
+
+void TGlForm::GetBitBtnClick(QObject *)
+{
+    getPanel->show();
+    getEdit->setFocus();
+}
+
+void TGlForm::OkgetButtonClick(QObject *)
+{
+    if (getEdit->text().isEmpty())
+        getEdit->setText(QStringLiteral("0"));
+    const qint32 amount = strToInt(getEdit->text());
+    const qint32 money = balance();
+    switch (withdrawal::check(amount, money, state.stake)) {
+    case withdrawal::Verdict::Impossible:
+        m_platform.dialogs->showMessage(QStringLiteral("That`s really impossible!!!"));
+        getEdit->setText(PunkteEdit->text());
+        return;
+    case withdrawal::Verdict::Staked:
+        m_platform.dialogs->showMessage(QStringLiteral("You can´t withdraw money witch you have staked"));
+        return;
+    case withdrawal::Verdict::Allowed:
+        break;
+    }
+    HilfmirEdit->setText(state.playerName);
+    setBalance(qint64(money) - amount);
+    try {
+        m_printForm->showCheque();
+    } catch (const EPrinterError &) {
+        // No cheque, no withdrawal: the money stays and the panel stays open for another try.
+        setBalance(money);
+        throw;
+    }
+    getPanel->hide();
+}
+
+void TGlForm::abortgetButtonClick(QObject *)
+{
+    getPanel->hide();
+}

@@ -1,0 +1,14 @@
+#include "cheque/withdrawal.h"
+
+namespace withdrawal {
+
+Verdict check(std::int32_t amount, std::int32_t balance, std::int64_t stake)
+{
+    if (amount > balance || amount < 0)
+        return Verdict::Impossible;
+    if (std::int64_t(balance) - stake < amount)
+        return Verdict::Staked;
+    return Verdict::Allowed;
+}
+
+} // namespace withdrawal

@@ -1,0 +1,31 @@
+#include "roster/players.h"
+
+namespace players {
+
+bool nameTaken(RecordFile &file, RosterRecord &buffer, int entries, const QString &name)
+{
+    file.seek(1);
+    bool taken = false;
+    for (int i = 0; i < entries; ++i) {
+        file.read(buffer);
+        if (buffer.name() == name)
+            taken = true;
+    }
+    return taken;
+}
+
+void remove(RecordFile &file, int entry)
+{
+    file.shiftDown(entry + 2);
+    file.seek(file.count() - 1);
+    file.truncate();
+}
+
+int slotAfterRemoval(int slot, int removed)
+{
+    if (slot == removed)
+        return -1;
+    return slot > removed ? slot - 1 : slot;
+}
+
+} // namespace players

@@ -1,0 +1,22 @@
+#pragma once
+// The rules of the player list kept in step with the roster file: list entry i shows record i + 1.
+
+#include "roster/recordfile.h"
+
+#include <QString>
+
+namespace players {
+
+/// Whether one of the first entries player records (records 1..entries) is named exactly name
+/// (same characters, case counts, nothing trimmed). Reads each record into buffer.
+bool nameTaken(RecordFile &file, RosterRecord &buffer, int entries, const QString &name);
+
+/// Removes player record entry + 1: later records move down by one, then the file is cut by one
+/// record. The champion record is never touched.
+void remove(RecordFile &file, int entry);
+
+/// The current player's list index after entry removed was taken out of the list: -1 when it was
+/// the current player's own entry, one less when it lay before it.
+int slotAfterRemoval(int slot, int removed);
+
+} // namespace players
