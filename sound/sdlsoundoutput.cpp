@@ -1,1 +1,285 @@
-// placeholder
+#include "sound/sdlsoundoutput.h"
+
+#include "app/errors.h"
+
+#include <QFile>
+#include <SDL.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// 44.1 kHz 16-bit stereo; 512 frames (11.6 ms) keeps the reel tick close to the reels.
+constexpr int kRate = 44100;
+constexpr int kChannels = 2;
+constexpr SDL_AudioFormat kFormat = AUDIO_S16SYS;
+constexpr Uint16 kBufferFrames = 512;
+
+// No sound of the game comes near this; larger files are not worth loading into memory.
+constexpr std::int64_t kMaxFileSize = 16 * 1024 * 1024;
+
+// A waited sound whose device stopped pulling samples (unplugged, stalled) still ends this long after its length.
+constexpr std::chrono::seconds kStallGrace{1};
+
+EMCIDeviceError openError(const QString &path, const QString &why)
+{
+    return EMCIDeviceError(QStringLiteral("Cannot open sound file \"%1\": %2").arg(path, why));
+}
+
+struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+};
+
+} // namespace
+
+struct SdlSoundOutput::Sound {
+    // What the file looked like when decoded; any change means decoding it again.
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    std::vector<std::uint8_t> samples; // device format
+    std::chrono::nanoseconds length{0};
+
+    bool sameFile(const struct stat &st) const
+    {
+        return device == st.st_dev && inode == st.st_ino && size == st.st_size
+            && modified.tv_sec == st.st_mtim.tv_sec && modified.tv_nsec == st.st_mtim.tv_nsec;
+    }
+};
+
+SdlSoundOutput::SdlSoundOutput()
+{
+    // SDL would otherwise take over Ctrl+C for its own event queue, which nobody reads here.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Zandavo");
+
+    QString failure;
+    if (openDevice(&failure))
+        return;
+
+    // Silent, but paced like a device, so the game plays on at its usual speed.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    QString dummyFailure;
+    const bool dummyOpened = openDevice(&dummyFailure);
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (!dummyOpened) {
+        // Not even dummy: waited sounds are timed by the clock alone.
+        failure += QStringLiteral("; dummy driver: ") + dummyFailure;
+        m_rate = kRate;
+        m_channels = kChannels;
+        m_format = kFormat;
+        m_frameBytes = SDL_AUDIO_BITSIZE(kFormat) / 8 * kChannels;
+    }
+    std::fprintf(stderr, "zandavo: no sound device (%s); sounds are silent\n", failure.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+SdlSoundOutput::~SdlSoundOutput()
+{
+    if (m_device)
+        SDL_CloseAudioDevice(m_device);
+    if (m_sdlAudioUp)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlSoundOutput::openDevice(QString *failure)
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        *failure = QString::fromUtf8(SDL_GetError());
+        return false;
+    }
+    SDL_AudioSpec want{};
+    want.freq = kRate;
+    want.format = kFormat;
+    want.channels = kChannels;
+    want.samples = kBufferFrames;
+    want.callback = &SdlSoundOutput::audioCallback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // No allowed changes: SDL adapts to the hardware, our callback always sees the format above.
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
+        *failure = QString::fromUtf8(SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    m_device = device;
+    m_sdlAudioUp = true;
+    m_driver = QString::fromUtf8(SDL_GetCurrentAudioDriver());
+    m_rate = have.freq;
+    m_channels = have.channels;
+    m_format = have.format;
+    m_silence = have.silence;
+    m_frameBytes = SDL_AUDIO_BITSIZE(have.format) / 8 * have.channels;
+    // Runs for good; the callback hands out silence while nothing plays.
+    SDL_PauseAudioDevice(device, 0);
+    return true;
+}
+
+void SdlSoundOutput::stop()
+{
+    std::lock_guard lock(m_mutex);
+    m_playing = false;
+    m_playData = nullptr;
+    m_playLength = 0;
+    m_playPos = 0;
+    ++m_playSerial;
+    m_finished.notify_all();
+}
+
+void SdlSoundOutput::open(const QString &path)
+{
+    // Once stopped, the audio thread no longer touches any cached sound, so the cache may change below.
+    stop();
+    m_open = nullptr;
+
+    // Opened every time, even when cached: a sound deleted or broken since must fail now.
+    const QByteArray localPath = QFile::encodeName(path);
+    const int fd = ::open(localPath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throw openError(path, qt_error_string(errno));
+    FdCloser closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw openError(path, qt_error_string(errno));
+    if (S_ISDIR(st.st_mode))
+        throw openError(path, qt_error_string(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        throw openError(path, QStringLiteral("not a regular file"));
+
+    auto cached = m_cache.find(path);
+    if (cached != m_cache.end()) {
+        if (cached->second->sameFile(st)) {
+            m_open = cached->second.get();
+            return;
+        }
+        m_cache.erase(cached);
+    }
+
+    std::unique_ptr<Sound> sound = decode(path, fd, st.st_size);
+    sound->device = st.st_dev;
+    sound->inode = st.st_ino;
+    sound->size = st.st_size;
+    sound->modified = st.st_mtim;
+    m_open = m_cache.emplace(path, std::move(sound)).first->second.get();
+}
+
+std::unique_ptr<SdlSoundOutput::Sound> SdlSoundOutput::decode(const QString &path, int fd, std::int64_t size) const
+{
+    if (size == 0)
+        throw openError(path, QStringLiteral("not a valid WAV file (the file is empty)"));
+    if (size > kMaxFileSize)
+        throw openError(path, QStringLiteral("file too large for a sound (%1 bytes)").arg(size));
+
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw openError(path, qt_error_string(errno));
+        if (n == 0)
+            break; // shrank while reading; decode what is there
+        got += static_cast<std::size_t>(n);
+    }
+
+    SDL_RWops *rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(got));
+    SDL_AudioSpec spec{};
+    Uint8 *wav = nullptr;
+    Uint32 wavBytes = 0;
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &wav, &wavBytes))
+        throw openError(path, QStringLiteral("not a valid WAV file (%1)").arg(QString::fromUtf8(SDL_GetError())));
+    std::unique_ptr<Uint8, void (*)(Uint8 *)> wavOwner(wav, SDL_FreeWAV);
+
+    auto sound = std::make_unique<Sound>();
+    if (spec.format == m_format && spec.channels == m_channels && spec.freq == m_rate) {
+        sound->samples.assign(wav, wav + wavBytes);
+    } else {
+        // SDL_AudioCVT rather than SDL_AudioStream: 2.26's stream drops the last 512 input frames on flush.
+        SDL_AudioCVT cvt{};
+        if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, m_format, static_cast<Uint8>(m_channels),
+                              m_rate) < 0)
+            throw openError(path, QStringLiteral("cannot convert its sound format (%1)").arg(QString::fromUtf8(SDL_GetError())));
+        const std::size_t inBytes = wavBytes / (SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels)
+                                    * (SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels);
+        sound->samples.resize(inBytes * static_cast<std::size_t>(cvt.len_mult));
+        std::memcpy(sound->samples.data(), wav, inBytes);
+        cvt.buf = sound->samples.data();
+        cvt.len = static_cast<int>(inBytes);
+        if (SDL_ConvertAudio(&cvt) != 0)
+            throw openError(path, QStringLiteral("cannot convert its sound format (%1)").arg(QString::fromUtf8(SDL_GetError())));
+        sound->samples.resize(static_cast<std::size_t>(cvt.len_cvt));
+        sound->samples.shrink_to_fit();
+    }
+    // Whole frames only, so the callback never hands out half a frame.
+    sound->samples.resize(sound->samples.size() / m_frameBytes * m_frameBytes);
+    const auto frames = static_cast<std::int64_t>(sound->samples.size() / m_frameBytes);
+    sound->length = std::chrono::nanoseconds(frames * 1'000'000'000 / m_rate);
+    return sound;
+}
+
+void SdlSoundOutput::play(bool wait)
+{
+    if (!m_open || m_open->samples.empty())
+        return;
+    const Sound &sound = *m_open;
+    const auto start = std::chrono::steady_clock::now();
+    if (!m_device) {
+        if (wait)
+            std::this_thread::sleep_until(start + sound.length);
+        return;
+    }
+
+    std::unique_lock lock(m_mutex);
+    m_playData = sound.samples.data();
+    m_playLength = sound.samples.size();
+    m_playPos = 0;
+    m_playing = true;
+    const std::uint64_t serial = ++m_playSerial;
+    if (!wait)
+        return;
+    m_finished.wait_until(lock, start + sound.length + kStallGrace,
+                          [&] { return !m_playing || m_playSerial != serial; });
+    const bool cutOff = m_playSerial != serial;
+    lock.unlock();
+    // SDL's dummy and disk drivers pull samples up to 14% faster than real time; the clock has the last word.
+    if (!cutOff)
+        std::this_thread::sleep_until(start + sound.length);
+}
+
+void SdlSoundOutput::audioCallback(void *self, std::uint8_t *stream, int len)
+{
+    static_cast<SdlSoundOutput *>(self)->fill(stream, len);
+}
+
+// Runs on SDL's audio thread: copies only, never allocates.
+void SdlSoundOutput::fill(std::uint8_t *stream, int len)
+{
+    const auto wanted = static_cast<std::size_t>(len);
+    std::size_t copied = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_playing) {
+            copied = std::min(wanted, m_playLength - m_playPos);
+            std::memcpy(stream, m_playData + m_playPos, copied);
+            m_playPos += copied;
+            if (m_playPos == m_playLength) {
+                m_playing = false;
+                m_finished.notify_all();
+            }
+        }
+    }
+    std::memset(stream + copied, m_silence, wanted - copied);
+}

@@ -1,0 +1,296 @@
+// The sound output on SDL's disk driver, which writes every sample handed to the device into a file:
+// what reaches the device, cut-offs, conversion, and the fall-back to the dummy driver.
+
+#include "app/errors.h"
+#include "sound/sdlsoundoutput.h"
+#include "sound/testwav.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// Test sounds carry their name and position in every frame: left = frame index + 1, right = sound id.
+// Unchanged samples on the device then tell exactly which sound played which part.
+constexpr int kShortId = 1;
+constexpr int kLongId = 2;
+constexpr int kShortMs = 100;
+constexpr int kLongMs = 400; // the left channel's index must stay below 32767 frames
+
+struct Segment {
+    int id;
+    int first; // frame index in its sound
+    int frames;
+};
+
+QList<Segment> segmentsOf(const QList<qint16> &stereo)
+{
+    QList<Segment> segments;
+    int previousIndex = -2;
+    int previousId = 0;
+    for (qsizetype i = 0; i + 1 < stereo.size(); i += 2) {
+        const int index = stereo[i] - 1;
+        const int id = stereo[i + 1];
+        if (index < 0 && id == 0) {
+            previousIndex = -2;
+            continue;
+        }
+        if (id == previousId && index == previousIndex + 1)
+            ++segments.last().frames;
+        else
+            segments.append({id, index, 1});
+        previousIndex = index;
+        previousId = id;
+    }
+    return segments;
+}
+
+QString describe(const QList<Segment> &segments)
+{
+    QStringList parts;
+    for (const Segment &s : segments)
+        parts << QStringLiteral("sound %1 frames %2..%3").arg(s.id).arg(s.first).arg(s.first + s.frames - 1);
+    return parts.join(QStringLiteral(", "));
+}
+
+/// Captures what is written to standard error while alive.
+class StderrCapture {
+public:
+    explicit StderrCapture(const QString &path) : m_path(path)
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, STDERR_FILENO);
+        ::close(fd);
+    }
+    ~StderrCapture() { release(); }
+    QStringList lines()
+    {
+        release();
+        QFile file(m_path);
+        file.open(QIODevice::ReadOnly);
+        return QString::fromLocal8Bit(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    void release()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    QString m_path;
+    int m_saved = -1;
+};
+
+} // namespace
+
+class TestSdlSoundDisk : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void driverAndFallback_data();
+    void driverAndFallback();
+    void deviceGetsTheSoundsInOrder_data();
+    void deviceGetsTheSoundsInOrder();
+    void convertsToTheDeviceFormat_data();
+    void convertsToTheDeviceFormat();
+
+private:
+    QList<qint16> deviceOutput(); // closes the output first, so the file is complete
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_previousDir;
+    std::unique_ptr<SdlSoundOutput> m_output;
+};
+
+void TestSdlSoundDisk::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_previousDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    qputenv("SDL_AUDIODRIVER", "disk");
+    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(m_dir->filePath("device.raw")));
+
+    QVERIFY(testwav::write("data/short.wav", 44100, 2, testwav::framesFor(kShortMs, 44100),
+                           [](int f, int c) { return qint16(c == 0 ? f + 1 : kShortId); }));
+    QVERIFY(testwav::write("data/long.wav", 44100, 2, testwav::framesFor(kLongMs, 44100),
+                           [](int f, int c) { return qint16(c == 0 ? f + 1 : kLongId); }));
+}
+
+void TestSdlSoundDisk::cleanup()
+{
+    m_output.reset();
+    QDir::setCurrent(m_previousDir);
+    m_dir.reset();
+}
+
+QList<qint16> TestSdlSoundDisk::deviceOutput()
+{
+    m_output.reset();
+    return testwav::readRaw(m_dir->filePath("device.raw"));
+}
+
+void TestSdlSoundDisk::driverAndFallback_data()
+{
+    QTest::addColumn<QByteArray>("requested");
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<bool>("notice");
+
+    // The unknown driver comes first: a fall-back that stuck would turn the later rows to dummy.
+    QTest::newRow("unknown driver falls back to dummy") << QByteArray("no-such-driver") << "dummy" << true;
+    QTest::newRow("disk as asked") << QByteArray("disk") << "disk" << false;
+    QTest::newRow("dummy as asked, no notice") << QByteArray("dummy") << "dummy" << false;
+}
+
+void TestSdlSoundDisk::driverAndFallback()
+{
+    QFETCH(QByteArray, requested);
+    QFETCH(QString, driver);
+    QFETCH(bool, notice);
+    qputenv("SDL_AUDIODRIVER", requested);
+
+    StderrCapture capture(m_dir->filePath("stderr.txt"));
+    m_output = std::make_unique<SdlSoundOutput>();
+    const QStringList ours = capture.lines().filter(QRegularExpression("^zandavo:"));
+    QCOMPARE(m_output->driverName(), driver);
+    if (notice) {
+        QCOMPARE(ours.size(), 1);
+        QVERIFY2(ours[0].startsWith("zandavo: no sound device (") && ours[0].contains("silent"), qPrintable(ours[0]));
+        QVERIFY2(ours[0].contains(requested), qPrintable(ours[0])); // SDL's reason names the driver
+    } else {
+        QCOMPARE(ours, QStringList());
+    }
+
+    // Silent or not, a waited sound still takes its time.
+    m_output->open("data/short.wav");
+    QElapsedTimer timer;
+    timer.start();
+    m_output->play(true);
+    QVERIFY2(timer.elapsed() >= kShortMs * 8 / 10, qPrintable(QStringLiteral("took %1 ms").arg(timer.elapsed())));
+}
+
+void TestSdlSoundDisk::deviceGetsTheSoundsInOrder_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("heard"); // "<sound> whole" or "<sound> cut", in order
+
+    // "pause" lets a sound play a little; "rest" outlasts the long sound, so one left playing shows whole.
+    QTest::newRow("one sound, whole") << QStringList{"open short", "play wait"} << QStringList{"short whole"};
+    QTest::newRow("open cuts off the sound playing")
+        << QStringList{"open long", "play", "pause", "open short", "play wait"}
+        << QStringList{"long cut", "short whole"};
+    QTest::newRow("open alone silences it") << QStringList{"open long", "play", "pause", "open short", "rest"}
+                                             << QStringList{"long cut"};
+    QTest::newRow("play again starts over") << QStringList{"open long", "play", "pause", "play", "pause",
+                                                           "open short", "play wait"}
+                                             << QStringList{"long cut", "long cut", "short whole"};
+    QTest::newRow("failed open silences it")
+        << QStringList{"open long", "play", "pause", "open missing", "play", "rest"} << QStringList{"long cut"};
+    QTest::newRow("waited sound ends before the next starts")
+        << QStringList{"open short", "play wait", "open long", "play", "pause"}
+        << QStringList{"short whole", "long cut"};
+}
+
+void TestSdlSoundDisk::deviceGetsTheSoundsInOrder()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, heard);
+    m_output = std::make_unique<SdlSoundOutput>();
+    QCOMPARE(m_output->driverName(), QStringLiteral("disk"));
+    QCOMPARE(m_output->sampleRate(), 44100);
+    QCOMPARE(m_output->channels(), 2);
+
+    for (const QString &step : steps) {
+        if (step == "open missing")
+            QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, m_output->open("data/missing.wav"));
+        else if (step.startsWith("open "))
+            m_output->open("data/" + step.mid(5) + ".wav");
+        else if (step == "play")
+            m_output->play(false);
+        else if (step == "play wait")
+            m_output->play(true);
+        else if (step == "pause")
+            QThread::msleep(60);
+        else if (step == "rest")
+            QThread::msleep(kLongMs + 50);
+        else
+            QFAIL(qPrintable("unknown step " + step));
+    }
+
+    const QList<Segment> segments = segmentsOf(deviceOutput());
+    const QString got = describe(segments);
+    QCOMPARE(segments.size(), heard.size());
+    for (qsizetype i = 0; i < heard.size(); ++i) {
+        const QStringList expected = heard[i].split(' ');
+        const bool isShort = expected[0] == "short";
+        const int fullFrames = testwav::framesFor(isShort ? kShortMs : kLongMs, 44100);
+        QVERIFY2(segments[i].id == (isShort ? kShortId : kLongId), qPrintable(got));
+        QVERIFY2(segments[i].first == 0, qPrintable(got));
+        if (expected[1] == "whole")
+            QVERIFY2(segments[i].frames == fullFrames, qPrintable(got));
+        else
+            QVERIFY2(segments[i].frames < fullFrames, qPrintable(got));
+    }
+}
+
+void TestSdlSoundDisk::convertsToTheDeviceFormat_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+
+    QTest::newRow("44100 Hz stereo") << 44100 << 2;
+    QTest::newRow("22050 Hz mono") << 22050 << 1;
+    QTest::newRow("11025 Hz mono") << 11025 << 1;
+    QTest::newRow("48000 Hz stereo") << 48000 << 2;
+    QTest::newRow("8000 Hz stereo") << 8000 << 2;
+}
+
+void TestSdlSoundDisk::convertsToTheDeviceFormat()
+{
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    constexpr int ms = 150;
+    constexpr qint16 level = 12000;
+    QVERIFY(testwav::writeLevel("data/level.wav", ms, level, rate, channels));
+
+    m_output = std::make_unique<SdlSoundOutput>();
+    m_output->open("data/level.wav");
+    m_output->play(true);
+    const QList<qint16> out = deviceOutput();
+
+    // Same length in time, same level on both channels; the resampler may ring a few frames at the edges.
+    qsizetype first = -1, last = -1;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (out[i] != 0) {
+            if (first < 0)
+                first = i / 2;
+            last = i / 2;
+        }
+    }
+    QVERIFY2(first >= 0, "nothing reached the device");
+    const qsizetype frames = last - first + 1;
+    const int expected = testwav::framesFor(ms, 44100);
+    QVERIFY2(qAbs(frames - expected) <= expected / 50, qPrintable(QStringLiteral("%1 frames").arg(frames)));
+    const qsizetype middle = (first + last) / 2 * 2;
+    for (int c = 0; c < 2; ++c)
+        QVERIFY2(qAbs(out[middle + c] - level) <= level / 50, qPrintable(QStringLiteral("level %1").arg(out[middle + c])));
+}
+
+QTEST_GUILESS_MAIN(TestSdlSoundDisk)
+#include "tst_sdlsounddisk.moc"

@@ -1,0 +1,209 @@
+// The sound output on SDL's dummy driver (as ctest sets it): timing of waited sounds,
+// errors for bad files, and the cache noticing files that changed.
+
+#include "app/errors.h"
+#include "sound/sdlsoundoutput.h"
+#include "sound/testwav.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// A sound long enough that still being open after a failed open would show plainly.
+const QString kLong = QStringLiteral("data/long.wav");
+constexpr int kLongMs = 2000;
+
+qint64 msecsToPlay(SdlSoundOutput &output, bool wait)
+{
+    QElapsedTimer timer;
+    timer.start();
+    output.play(wait);
+    return timer.elapsed();
+}
+
+} // namespace
+
+class TestSdlSoundOutput : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void playTakesTheSoundsLength_data();
+    void playTakesTheSoundsLength();
+    void badFileThrowsAndClosesTheSound_data();
+    void badFileThrowsAndClosesTheSound();
+    void cacheFollowsTheFile_data();
+    void cacheFollowsTheFile();
+    void playWithNothingOpenDoesNothing();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_previousDir;
+    std::unique_ptr<SdlSoundOutput> m_output;
+};
+
+void TestSdlSoundOutput::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_previousDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    QVERIFY(testwav::writeLevel(kLong, kLongMs, 9000));
+    m_output = std::make_unique<SdlSoundOutput>();
+}
+
+void TestSdlSoundOutput::cleanup()
+{
+    m_output.reset();
+    QDir::setCurrent(m_previousDir);
+    m_dir.reset();
+}
+
+void TestSdlSoundOutput::playTakesTheSoundsLength_data()
+{
+    QTest::addColumn<int>("ms");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<bool>("wait");
+
+    QTest::newRow("200 ms, device format, waited") << 200 << 44100 << 2 << true;
+    QTest::newRow("50 ms tick, waited") << 50 << 44100 << 2 << true;
+    QTest::newRow("200 ms, 22050 Hz mono, waited") << 200 << 22050 << 1 << true;
+    QTest::newRow("200 ms, 11025 Hz mono, waited") << 200 << 11025 << 1 << true;
+    QTest::newRow("2 s, not waited") << 2000 << 44100 << 2 << false;
+}
+
+void TestSdlSoundOutput::playTakesTheSoundsLength()
+{
+    QFETCH(int, ms);
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    QFETCH(bool, wait);
+    QVERIFY(testwav::writeLevel("data/tone.wav", ms, 8000, rate, channels));
+
+    m_output->open("data/tone.wav");
+    const qint64 took = msecsToPlay(*m_output, wait);
+    if (wait)
+        QVERIFY2(took >= ms * 8 / 10, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+    else
+        QVERIFY2(took < ms / 2, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+}
+
+void TestSdlSoundOutput::badFileThrowsAndClosesTheSound_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("content"); // written unless null
+    QTest::addColumn<QString>("reason");
+
+    QByteArray unknownEncoding;
+    {
+        // A well-formed RIFF file whose format tag names no encoding SDL knows.
+        QDataStream out(&unknownEncoding, QIODevice::WriteOnly);
+        out.setByteOrder(QDataStream::LittleEndian);
+        out.writeRawData("RIFF", 4);
+        out << quint32(40);
+        out.writeRawData("WAVEfmt ", 8);
+        out << quint32(16) << quint16(0x7777) << quint16(1) << quint32(8000) << quint32(16000) << quint16(2)
+            << quint16(16);
+        out.writeRawData("data", 4);
+        out << quint32(4) << quint32(0);
+    }
+
+    QTest::newRow("missing") << "data/Wechsel.wav" << QByteArray() << qt_error_string(ENOENT);
+    QTest::newRow("missing folder") << "nowhere/tick.wav" << QByteArray() << qt_error_string(ENOENT);
+    QTest::newRow("empty path") << "" << QByteArray() << qt_error_string(ENOENT);
+    QTest::newRow("text") << "data/text.wav" << QByteArray("These are not the samples you are looking for.\n")
+                          << "not a valid WAV file (";
+    QTest::newRow("zero bytes") << "data/empty.wav" << QByteArray("") << "not a valid WAV file (";
+    QTest::newRow("unknown encoding") << "data/odd.wav" << unknownEncoding << "not a valid WAV file (";
+    QTest::newRow("folder") << "data" << QByteArray() << qt_error_string(EISDIR);
+}
+
+void TestSdlSoundOutput::badFileThrowsAndClosesTheSound()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    if (!content.isNull())
+        QVERIFY(testwav::writeBytes(path, content));
+
+    m_output->open(kLong);
+    try {
+        m_output->open(path);
+        QFAIL("no error");
+    } catch (const EMCIDeviceError &e) {
+        const QString expectedStart = QStringLiteral("Cannot open sound file \"%1\": ").arg(path);
+        QVERIFY2(e.message().startsWith(expectedStart), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+    }
+    // The long sound opened before must not play any more.
+    QVERIFY(msecsToPlay(*m_output, true) < kLongMs / 2);
+}
+
+void TestSdlSoundOutput::cacheFollowsTheFile_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("reason"); // empty: opens and plays the new content
+
+    QTest::newRow("deleted") << "delete" << qt_error_string(ENOENT);
+    QTest::newRow("overwritten with text") << "text" << "not a valid WAV file (";
+    QTest::newRow("made unreadable") << "chmod" << qt_error_string(EACCES);
+    QTest::newRow("replaced by a longer sound") << "longer" << QString();
+    QTest::newRow("unchanged") << "none" << QString();
+}
+
+void TestSdlSoundOutput::cacheFollowsTheFile()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, reason);
+    const QString path = QStringLiteral("data/tick.wav");
+    QVERIFY(testwav::writeLevel(path, 50, 7000));
+    m_output->open(path);
+    m_output->play(true);
+
+    int playsMs = 50;
+    if (change == "delete") {
+        QVERIFY(QFile::remove(path));
+    } else if (change == "text") {
+        QVERIFY(testwav::writeBytes(path, "not a sound"));
+    } else if (change == "chmod") {
+        if (::geteuid() == 0)
+            QSKIP("root reads files whatever their mode");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    } else if (change == "longer") {
+        QVERIFY(testwav::writeLevel(path, 300, 7000));
+        playsMs = 300;
+    }
+
+    if (reason.isEmpty()) {
+        m_output->open(path);
+        const qint64 took = msecsToPlay(*m_output, true);
+        QVERIFY2(took >= playsMs * 8 / 10, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+    } else {
+        try {
+            m_output->open(path);
+            QFAIL("no error");
+        } catch (const EMCIDeviceError &e) {
+            QVERIFY2(e.message().contains(path) && e.message().contains(reason), qPrintable(e.message()));
+        }
+    }
+}
+
+void TestSdlSoundOutput::playWithNothingOpenDoesNothing()
+{
+    QVERIFY(msecsToPlay(*m_output, true) < kLongMs / 2);
+    QVERIFY(msecsToPlay(*m_output, false) < kLongMs / 2);
+    // Still usable afterwards.
+    m_output->open(kLong);
+    QVERIFY(msecsToPlay(*m_output, false) < kLongMs / 2);
+}
+
+QTEST_GUILESS_MAIN(TestSdlSoundOutput)
+#include "tst_sdlsoundoutput.moc"
