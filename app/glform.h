@@ -5,6 +5,7 @@
 // and cheque/; the handlers of each subsystem are in that folder's glform_*.cpp.
 
 #include "app/platform.h"
+#include "machine/gametimer.h"
 #include "roster/recordfile.h"
 #include "roster/rosterrecord.h"
 #include "sound/mediaplayer.h"
@@ -15,7 +16,6 @@
 #include <array>
 #include <functional>
 
-class GameTimer;
 class TPrintForm;
 class QLabel;
 class QLineEdit;
