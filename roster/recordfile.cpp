@@ -16,6 +16,7 @@ namespace {
 constexpr std::int64_t RecordSize = RosterRecord::Size;
 // Blocks of whole records close to 64 KiB: few system calls, little memory.
 constexpr std::int64_t ShiftBlockRecords = (64 * 1024) / RecordSize;
+constexpr std::int64_t ReadAheadRecords = (64 * 1024) / RecordSize;
 
 constexpr int ReadBeyondEnd = 100;
 constexpr int DiskFull = 101;
@@ -98,8 +99,15 @@ RecordFile::~RecordFile()
         ::close(m_fd);
 }
 
+void RecordFile::dropReadAhead()
+{
+    m_aheadCount = 0;
+    m_reading = false;
+}
+
 bool RecordFile::openWith(const QString &path, int flags)
 {
+    dropReadAhead();
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
@@ -138,6 +146,7 @@ std::int64_t RecordFile::sizeInBytes() const
 void RecordFile::close()
 {
     check();
+    dropReadAhead();
     const int fd = m_fd;
     m_fd = -1;
     // Linux frees the descriptor even when close reports an error, so it is never retried.
@@ -154,6 +163,7 @@ std::int64_t RecordFile::count()
 void RecordFile::seek(std::int64_t n)
 {
     check();
+    dropReadAhead();
     if (n < 0 || n > std::numeric_limits<off_t>::max() / RecordSize)
         fail(EINVAL);
     m_position = n;
@@ -168,8 +178,29 @@ bool RecordFile::eof()
 void RecordFile::read(RosterRecord &record)
 {
     check();
-    // Read into a copy, so a failed read leaves the caller's record as it was.
     RosterRecord::Bytes bytes;
+    if (m_position >= m_aheadFirst && m_position < m_aheadFirst + m_aheadCount) {
+        std::copy_n(m_ahead.begin() + (m_position - m_aheadFirst) * RecordSize, RecordSize, bytes.begin());
+        record.bytes() = bytes;
+        ++m_position;
+        return;
+    }
+    // The second read in a row fetches a block. Should the block fail, the single read below
+    // tells whether this record itself can be read, so the error lands on the right record.
+    if (m_reading) {
+        m_ahead.resize(std::size_t(ReadAheadRecords * RecordSize));
+        const ssize_t n = readFully(m_fd, m_ahead.data(), m_ahead.size(), off_t(m_position * RecordSize));
+        if (n >= RecordSize) {
+            m_aheadFirst = m_position;
+            m_aheadCount = n / RecordSize;
+            std::copy_n(m_ahead.begin(), RecordSize, bytes.begin());
+            record.bytes() = bytes;
+            ++m_position;
+            return;
+        }
+    }
+    dropReadAhead();
+    // Into a copy, so a failed read leaves the caller's record as it was.
     const ssize_t n = readFully(m_fd, bytes.data(), bytes.size(), off_t(m_position * RecordSize));
     if (n < 0)
         fail(errno);
@@ -177,11 +208,13 @@ void RecordFile::read(RosterRecord &record)
         throw ioError(ReadBeyondEnd);
     record.bytes() = bytes;
     ++m_position;
+    m_reading = true;
 }
 
 void RecordFile::write(const RosterRecord &record)
 {
     check();
+    dropReadAhead();
     writeFully(m_fd, record.bytes().data(), record.bytes().size(), off_t(m_position * RecordSize));
     ++m_position;
 }
@@ -189,6 +222,7 @@ void RecordFile::write(const RosterRecord &record)
 void RecordFile::truncate()
 {
     check();
+    dropReadAhead();
     int rc;
     do {
         rc = ::ftruncate(m_fd, off_t(m_position * RecordSize));
@@ -200,6 +234,7 @@ void RecordFile::truncate()
 void RecordFile::shiftDown(std::int64_t first)
 {
     check();
+    dropReadAhead();
     if (first < 1)
         fail(EINVAL);
     const std::int64_t total = count();

@@ -14,6 +14,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class RecordFile {
 public:
     RecordFile() = default;
@@ -58,9 +60,19 @@ private:
     void check() const;
     std::int64_t sizeInBytes() const;
 
+    void dropReadAhead();
+
     int m_fd = -1;
     std::int64_t m_position = 0; // in records
     int m_lastErrno = 0;
+
+    // Records read ahead for a run of reads with no other operation between them (listing the
+    // players, checking a name), which would otherwise cost a system call per record. Any other
+    // operation drops them, so a lone read after a seek always comes from the file.
+    std::vector<std::uint8_t> m_ahead;
+    std::int64_t m_aheadFirst = 0; // record number of m_ahead's first record
+    std::int64_t m_aheadCount = 0;
+    bool m_reading = false; // the last operation was a read that left the position where it is
 };
 
 /// The player's view of an I/O error code.

@@ -62,6 +62,8 @@ private:
 
 using FileOperation = std::function<void(RecordFile &)>;
 Q_DECLARE_METATYPE(FileOperation)
+using FileChange = std::function<void(RecordFile &, const QString &path)>;
+Q_DECLARE_METATYPE(FileChange)
 
 class RecordFileTest : public QObject {
     Q_OBJECT
@@ -81,6 +83,10 @@ private slots:
     void openFailuresAreUnchecked();
 
     void readWriteSeekCount();
+    void readRun_data();
+    void readRun();
+    void readRunSeesChanges_data();
+    void readRunSeesChanges();
     void writeBeyondEndLeavesAHole();
     void truncateAtPosition();
     void shiftDown_data();
@@ -284,6 +290,80 @@ void RecordFileTest::readWriteSeekCount()
     QVERIFY(file.open(path()));
     file.read(record);
     QCOMPARE(record.name(), "P0");
+}
+
+void RecordFileTest::readRun_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("trailing");
+
+    QTest::newRow("two") << 2 << 0;
+    QTest::newRow("block and a half, stray bytes") << 2200 << 10;
+    QTest::newRow("several blocks") << 5000 << 0;
+}
+
+void RecordFileTest::readRun()
+{
+    QFETCH(int, records);
+    QFETCH(int, trailing);
+
+    QVERIFY(writeRaw(path(), numberedRoster(records, trailing)));
+    RecordFile file;
+    QVERIFY(file.open(path()));
+    RosterRecord record;
+    for (int i = 0; i < records; ++i) {
+        file.read(record);
+        if (record.balance() != i)
+            QFAIL(qPrintable(QStringLiteral("record %1 read as %2").arg(i).arg(listLine(record))));
+    }
+    QCOMPARE(file.eof(), trailing == 0);
+    QVERIFY_IO_ERROR(file.read(record), 100, "Read beyond end of file");
+}
+
+void RecordFileTest::readRunSeesChanges_data()
+{
+    QTest::addColumn<FileChange>("change");
+    QTest::addColumn<QString>("afterwards"); // list line of the next read, or the error text
+
+    const RosterRecord changed = player(QStringLiteral("Changed"), -1);
+    // Each change comes after two reads, with the position at record 2.
+    QTest::newRow("truncate") << FileChange([](RecordFile &f, const QString &) { f.truncate(); })
+                              << "Read beyond end of file";
+    QTest::newRow("write, then seek back") << FileChange([changed](RecordFile &f, const QString &) {
+        f.write(changed);
+        f.seek(2);
+    }) << "Changed -1 $";
+    QTest::newRow("shiftDown, then seek") << FileChange([](RecordFile &f, const QString &) {
+        f.shiftDown(3);
+        f.seek(2);
+    }) << "P3 3 $";
+    // A lone read after a seek comes from the file, even when another program changed it.
+    QTest::newRow("another program wrote, then seek") << FileChange([changed](RecordFile &f, const QString &path) {
+        QByteArray bytes = readRaw(path);
+        bytes.replace(5 * 44, 44, recordBytes(changed));
+        QVERIFY(writeRaw(path, bytes));
+        f.seek(5);
+    }) << "Changed -1 $";
+}
+
+void RecordFileTest::readRunSeesChanges()
+{
+    QFETCH(FileChange, change);
+    QFETCH(QString, afterwards);
+
+    QVERIFY(writeRaw(path(), numberedRoster(10)));
+    RecordFile file;
+    QVERIFY(file.open(path()));
+    RosterRecord record;
+    file.read(record);
+    file.read(record);
+    change(file, path());
+    try {
+        file.read(record);
+        QCOMPARE(listLine(record), afterwards);
+    } catch (const EInOutError &e) {
+        QCOMPARE(e.message(), afterwards);
+    }
 }
 
 void RecordFileTest::writeBeyondEndLeavesAHole()
