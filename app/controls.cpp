@@ -1,5 +1,6 @@
 #include "app/controls.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,6 +80,10 @@ QWidget *create(const Row &row, QWidget *parent)
         auto *button = new QPushButton(glyph(":/pictures/check.png", ":/pictures/check_disabled.png"),
                                        QStringLiteral("OK"), parent);
         button->setDefault(true);
+        // The standard OK button keeps the usual button text colour whatever its parent's colours.
+        QPalette pal = button->palette();
+        pal.setColor(QPalette::ButtonText, QApplication::palette().color(QPalette::ButtonText));
+        button->setPalette(pal);
         return button;
     }
     case Kind::DoorButton: {

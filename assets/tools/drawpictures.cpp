@@ -1257,7 +1257,7 @@ void drawCheque()
     meanderCorner(p, QPoint(left, bottom - band), cell, 3);
 
     // White money bag at the left edge, small winged one at the right.
-    drawBag(p, QPointF(96, 214), 44, Qt::white, QColor(215, 215, 215), QColor(0, 110, 0), 3);
+    drawBag(p, QPointF(96, 150), 44, Qt::white, QColor(215, 215, 215), QColor(0, 110, 0), 3);
     const QPointF small(574, 84);
     drawWing(p, small + QPointF(-14, -4), 16, -1);
     drawWing(p, small + QPointF(14, -4), 16, 1);
