@@ -1,0 +1,280 @@
+// The main window's layout: places and sizes as created, which control covers which, and what the
+// client area looks like once start-up has lit the lamps.
+
+#include "app/messageboxes.h"
+#include "machine/gametimer.h"
+#include "support/gamefixture.h"
+
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <memory>
+
+class LayoutTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void placeAndSizeAsCreated_data();
+    void placeAndSizeAsCreated();
+    void timersAsCreated();
+    void stacking_data();
+    void stacking();
+    void renderedClientArea();
+
+private:
+    // A window as created, never shown: start-up has not touched it.
+    FakeDialogs m_dialogs;
+    FakeSound m_sound;
+    FakeClock m_clock;
+    FakePrinter m_printer;
+    std::unique_ptr<TGlForm> m_created;
+    // A window after start-up, shared by the stacking rows; each row puts back what it changed.
+    std::unique_ptr<GameFixture> m_game;
+};
+
+void LayoutTest::initTestCase()
+{
+    setUpApplication();
+    m_created = std::make_unique<TGlForm>(Platform{&m_dialogs, &m_sound, &m_clock, &m_printer});
+    m_game = std::make_unique<GameFixture>();
+    m_game->start();
+}
+
+void LayoutTest::cleanupTestCase()
+{
+    m_game.reset();
+    m_created.reset();
+}
+
+void LayoutTest::placeAndSizeAsCreated_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<bool>("visible");
+
+    auto row = [](const char *name, int x, int y, int w, int h, bool visible) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QRect(x, y, w, h) << visible;
+    };
+    // Title sign and a lamp from each side of the ring.
+    row("Label11", 96, 8, 342, 42, true);
+    row("Label2", 96, 40, 338, 42, true);
+    row("Label12", 96, 72, 342, 42, true);
+    row("Im1", 104, 64, 17, 17, true);
+    row("i1", 104, 64, 17, 17, true);
+    row("Im2", 112, 88, 17, 17, true);
+    row("i14", 400, 88, 17, 17, true);
+    row("Im15", 408, 64, 17, 17, true);
+    row("i16", 408, 40, 17, 17, true);
+    row("Im17", 400, 16, 17, 17, true);
+    row("i18", 376, 16, 17, 17, true);
+    row("Im29", 112, 16, 17, 17, true);
+    row("i30", 104, 40, 17, 17, true);
+    // Hidden helpers.
+    row("ErhalterEdit", 584, 168, 1, 24, true);
+    row("HilfEdit", 576, 160, 1, 24, true);
+    row("Panel2", 432, 8, 121, 113, true);
+    row("HilfmirEdit", 56, 32, 121, 22, false);
+    // Options group.
+    row("GroupBox1", 400, 128, 209, 297, true);
+    row("PunkteEdit", 8, 80, 193, 36, true);
+    row("SpiBitBtn", 8, 128, 193, 33, true);
+    row("RekBitBtn", 8, 168, 193, 33, true);
+    row("SaveBtn", 8, 208, 89, 33, true);
+    row("LoadBtn", 112, 208, 89, 33, true);
+    row("BitBtn1", 8, 248, 193, 33, true);
+    // Player selection.
+    row("InitPanel", 8, 128, 601, 297, true);
+    row("InitBox", 16, 70, 249, 209, true);
+    row("InitnewBtn", 296, 70, 201, 41, true);
+    row("InitloadBtn", 296, 126, 201, 41, true);
+    row("InitclearBtn", 296, 182, 201, 41, true);
+    row("InitChangeBtn", 296, 238, 201, 41, true);
+    row("InitabortButton", 512, 94, 81, 49, true);
+    row("InitquitButton", 512, 198, 81, 57, true);
+    row("NamePanel", 296, 110, 265, 65, false);
+    row("InitEdit", 8, 30, 161, 24, true);
+    row("InitOkBtn", 192, 6, 59, 49, true);
+    row("ChangeOkBtn", 192, 6, 59, 49, false);
+    row("GetBitBtn", 520, 88, 91, 41, false);
+    // Reels: one picture of each reel in view.
+    row("Edit1", 24, 160, 105, 24, true);
+    row("Edit2", 144, 160, 105, 24, true);
+    row("Edit3", 264, 160, 105, 24, true);
+    row("Panel1", 8, 192, 377, 129, true);
+    row("Image1", 16, 19, 105, 94, true);
+    row("Image6", 16, 19, 105, 94, false);
+    row("Image7", 136, 19, 105, 94, true);
+    row("Image8", 136, 19, 105, 94, false);
+    row("Image13", 256, 19, 105, 94, true);
+    row("Image18", 256, 19, 105, 94, false);
+    row("staButton1", 32, 328, 89, 33, false);
+    row("stoButton1", 32, 328, 89, 33, false);
+    row("staButton2", 152, 328, 89, 33, false);
+    row("stoButton2", 152, 328, 89, 33, false);
+    row("staButton3", 272, 328, 89, 33, false);
+    row("stoButton3", 272, 328, 89, 33, false);
+    // The other panels, all hidden until their handlers show them.
+    row("GeSe", 400, 256, 209, 169, false);
+    row("ProgressPanel", 384, 112, 177, 65, false);
+    row("Auswertbox", 8, 128, 393, 297, false);
+    row("GameOver", 280, 168, 273, 217, false);
+    row("RekordPan", 120, 128, 433, 297, false);
+    row("EndePanel", 8, 128, 601, 297, false);
+    row("getPanel", 96, 112, 265, 65, false);
+}
+
+void LayoutTest::placeAndSizeAsCreated()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(bool, visible);
+    QWidget *control = m_created->FindComponent(name);
+    QVERIFY2(control, qPrintable(name));
+    QCOMPARE(control->geometry(), geometry);
+    QCOMPARE(!control->isHidden(), visible);
+}
+
+void LayoutTest::timersAsCreated()
+{
+    const std::pair<GameTimer *, int> timers[] = {
+        {m_created->Timer1, 100}, {m_created->Hilftimer, 1000}, {m_created->HilfTimer2, 100}};
+    for (const auto &[timer, interval] : timers) {
+        QVERIFY2(!timer->enabled(), qPrintable(timer->objectName()));
+        QCOMPARE(timer->interval(), interval);
+    }
+    QCOMPARE(m_created->PunkteEdit->text(), QStringLiteral("0"));
+    QVERIFY(m_created->Edit1->text().isEmpty());
+}
+
+void LayoutTest::stacking_data()
+{
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("hidden");
+    QTest::addColumn<QPoint>("point"); // in the client area
+    QTest::addColumn<QString>("parent"); // whose children are compared; empty: the client area
+    QTest::addColumn<QString>("top");    // that parent's child seen there
+
+    auto row = [](const char *tag, QStringList shown, QStringList hidden, QPoint point, const char *top,
+                  const char *parent = "") {
+        QTest::newRow(tag) << shown << hidden << point << QString::fromLatin1(parent) << QString::fromLatin1(top);
+    };
+    row("selection over options", {}, {}, {450, 200}, "InitPanel");
+    row("selection over reels", {}, {}, {60, 250}, "InitPanel");
+    row("Panel2 over the title's right edge", {}, {}, {435, 30}, "Panel2");
+    row("options over hidden helpers", {}, {"InitPanel"}, {584, 180}, "GroupBox1");
+    row("evaluation over reels", {"Auswertbox"}, {"InitPanel"}, {60, 250}, "Auswertbox");
+    row("evaluation leaves options", {"Auswertbox"}, {"InitPanel"}, {450, 200}, "GroupBox1");
+    row("stake over options", {"GeSe"}, {"InitPanel"}, {450, 400}, "GeSe");
+    row("champion over evaluation", {"Auswertbox", "RekordPan"}, {"InitPanel"}, {200, 200}, "RekordPan");
+    row("champion over stake", {"GeSe", "RekordPan"}, {"InitPanel"}, {450, 300}, "RekordPan");
+    row("game over over champion", {"RekordPan", "GameOver"}, {"InitPanel"}, {450, 300}, "GameOver");
+    row("goodbye over game over", {"GameOver", "EndePanel"}, {"InitPanel"}, {450, 300}, "EndePanel");
+    row("goodbye over options", {"EndePanel"}, {"InitPanel"}, {590, 400}, "EndePanel");
+    row("selection over goodbye", {"EndePanel"}, {}, {450, 300}, "InitPanel");
+    row("withdrawal over selection", {"getPanel"}, {}, {200, 150}, "getPanel");
+    row("Get dollars over selection", {"GetBitBtn"}, {}, {560, 128}, "GetBitBtn");
+    row("Get dollars over Panel2", {"GetBitBtn"}, {}, {540, 100}, "GetBitBtn");
+    row("progress over Get dollars", {"GetBitBtn", "ProgressPanel"}, {}, {540, 120}, "ProgressPanel");
+    row("progress over selection", {"ProgressPanel"}, {}, {400, 150}, "ProgressPanel");
+    row("progress over Panel2", {"ProgressPanel"}, {}, {450, 115}, "ProgressPanel");
+    row("stop button over start button", {"staButton1", "stoButton1"}, {"InitPanel"}, {60, 340}, "stoButton1");
+    row("dark lamp over lit lamp", {"Im2", "i2"}, {}, {120, 96}, "i2");
+    row("lamp over title", {}, {}, {112, 72}, "Im1");
+    row("name entry over Abort", {"NamePanel", "InitabortButton"}, {}, {530, 250}, "NamePanel", "InitPanel");
+    row("name entry over load player", {"NamePanel"}, {}, {310, 260}, "NamePanel", "InitPanel");
+}
+
+void LayoutTest::stacking()
+{
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, hidden);
+    QFETCH(QPoint, point);
+    QFETCH(QString, parent);
+    QFETCH(QString, top);
+
+    TGlForm &form = m_game->form();
+    QHash<QWidget *, bool> before;
+    for (const QString &name : shown + hidden)
+        before.insert(form.FindComponent(name), !form.FindComponent(name)->isHidden());
+    for (const QString &name : shown)
+        form.FindComponent(name)->show();
+    for (const QString &name : hidden)
+        form.FindComponent(name)->hide();
+
+    QWidget *client = form.centralWidget();
+    QWidget *under = parent.isEmpty() ? client : form.FindComponent(parent);
+    QWidget *seen = client->childAt(point);
+    while (seen && seen->parentWidget() != under)
+        seen = seen->parentWidget();
+    const QString seenName = seen ? seen->objectName() : QStringLiteral("nothing");
+
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        it.key()->setVisible(it.value());
+    QCOMPARE(seenName, top);
+}
+
+namespace {
+
+QString rgbText(QRgb c)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
+
+} // namespace
+
+void LayoutTest::renderedClientArea()
+{
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    const QImage image = form.centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(image.width() >= 611 && image.height() >= 425);
+
+    auto expectColour = [&](QPoint p, QColor expected, const QString &what) {
+        const QRgb seen = image.pixel(p);
+        QVERIFY2(QColor(seen).rgb() == expected.rgb(),
+                 qPrintable(QStringLiteral("%1 at (%2, %3): %4, expected %5")
+                                .arg(what).arg(p.x()).arg(p.y()).arg(rgbText(seen), rgbText(expected.rgb()))));
+    };
+
+    // The black block of the title, sampled clear of lamps and letters, and white just outside it.
+    const QPoint blackPoints[] = {{96, 8}, {431, 8}, {96, 113}, {431, 113}, {250, 10}, {250, 110},
+                                  {100, 60}, {429, 60}, {200, 36}, {300, 86}};
+    for (QPoint p : blackPoints)
+        expectColour(p, Qt::black, QStringLiteral("title block"));
+    const QPoint whitePoints[] = {{95, 60}, {432, 60}, {250, 7}, {250, 114}, {440, 20}};
+    for (QPoint p : whitePoints)
+        expectColour(p, Qt::white, QStringLiteral("around the title"));
+
+    // Lamp centres: start-up lights every fifth lamp from lamp 1.
+    for (int n = 1; n <= 30; ++n) {
+        const QWidget *lamp = form.FindComponent(QStringLiteral("Im%1").arg(n));
+        const bool lit = n % 5 == 1;
+        const int bright = lit ? 255 : 128;
+        QColor colour;
+        switch (n % 3) {
+        case 1: colour = QColor(bright, 0, 0); break;
+        case 2: colour = QColor(0, bright, 0); break;
+        default: colour = QColor(bright, bright, 0); break;
+        }
+        expectColour(lamp->pos() + QPoint(8, 8), colour,
+                     QStringLiteral("lamp %1 %2").arg(n).arg(lit ? QStringLiteral("lit") : QStringLiteral("dark")));
+    }
+
+    // The silver selection panel inside its bevel, clear of its controls.
+    const QPoint silverPoints[] = {{12, 420}, {580, 410}, {290, 300}, {604, 140}};
+    for (QPoint p : silverPoints)
+        expectColour(p, QColor(192, 192, 192), QStringLiteral("selection panel"));
+
+    // Everything beyond the top-left 611 x 425 is plain white.
+    const QPoint farPoints[] = {{611, 200}, {300, 425}, {image.width() - 1, image.height() - 1},
+                                {image.width() - 1, 0}, {0, image.height() - 1}};
+    for (QPoint p : farPoints)
+        expectColour(p, Qt::white, QStringLiteral("beyond the game's area"));
+}
+
+QTEST_MAIN(LayoutTest)
+#include "tst_layout.moc"
