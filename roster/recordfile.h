@@ -67,8 +67,9 @@ private:
     int m_lastErrno = 0;
 
     // Records read ahead for a run of reads with no other operation between them (listing the
-    // players, checking a name), which would otherwise cost a system call per record. Any other
-    // operation drops them, so a lone read after a seek always comes from the file.
+    // players, checking a name), which would otherwise cost a system call per record. Whatever
+    // moves the position or changes the file drops them, so a lone read after a seek always comes
+    // from the file.
     std::vector<std::uint8_t> m_ahead;
     std::int64_t m_aheadFirst = 0; // record number of m_ahead's first record
     std::int64_t m_aheadCount = 0;
