@@ -1,0 +1,148 @@
+#pragma once
+// Driving a round through the window with the timers ticked by hand. No helper here lets the event
+// loop run while a timer is on, so a real tick can never slip in between the hand-made ones.
+
+#include "app/glform.h"
+#include "machine/gametimer.h"
+#include "support/fakes.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStringList>
+#include <QtDebug>
+
+namespace round_test {
+
+inline QPushButton *button(TGlForm &form, const QString &name)
+{
+    return form.component<QPushButton>(name);
+}
+
+inline void tickReel(TGlForm &form)
+{
+    form.guard([&] { form.Timer1Timer(form.Timer1); });
+}
+
+inline void tickProgress(TGlForm &form)
+{
+    form.guard([&] { form.HilftimerTimer(form.Hilftimer); });
+}
+
+/// The one tick of HilfTimer2: the balance is spoken.
+inline void tickSpeech(TGlForm &form)
+{
+    form.guard([&] { form.HilfTimer2Timer(form.HilfTimer2); });
+}
+
+/// A new player, as the selection panel makes one: starts with 250.
+inline bool newPlayer(TGlForm &form, const QString &name = QStringLiteral("Ann"))
+{
+    form.InitnewBtn->click();
+    form.InitEdit->setText(name);
+    form.InitOkBtn->click();
+    if (form.InitPanel->isVisible() || form.PunkteEdit->text() != QLatin1String("250")) {
+        qWarning() << "no new player: balance" << form.PunkteEdit->text();
+        return false;
+    }
+    return true;
+}
+
+/// Loads the stored player in list row.
+inline bool loadPlayer(TGlForm &form, int row)
+{
+    form.InitBox->setCurrentRow(row);
+    form.InitloadBtn->click();
+    if (form.InitPanel->isVisible()) {
+        qWarning() << "player" << row << "not loaded";
+        return false;
+    }
+    return true;
+}
+
+/// Play, type the stake, OK.
+inline void placeStake(TGlForm &form, const QString &stake)
+{
+    form.SpiBitBtn->click();
+    form.SetzEdit->setText(stake);
+    form.SetzOkBtn->click();
+}
+
+/// Starts reel k and stops it so that it rests on picture position target (1..6). A reel rests on the
+/// picture after the one on view at the stop click; stopping before the first step rests one on.
+inline bool spinTo(TGlForm &form, int reel, int target)
+{
+    QPushButton *start = button(form, QStringLiteral("staButton%1").arg(reel));
+    if (!start->isVisible() || form.state.currentReel != reel) {
+        qWarning() << "reel" << reel << "cannot be started";
+        return false;
+    }
+    const int base = 6 * (reel - 1);
+    const int from = form.state.stopPosition[reel] - base;
+    const int freeSteps = ((target - from - 1) % 6 + 6) % 6;
+    start->click();
+    for (int i = 0; i < freeSteps; ++i)
+        tickReel(form);
+    button(form, QStringLiteral("stoButton%1").arg(reel))->click();
+    for (int i = 0; i < 7; ++i) {
+        if (!form.Timer1->enabled()) {
+            qWarning() << "reel" << reel << "stopped after" << i << "of 7 slowing steps";
+            return false;
+        }
+        tickReel(form);
+    }
+    if (form.Timer1->enabled() || form.state.stopPosition[reel] != base + target) {
+        qWarning() << "reel" << reel << "rests on image" << form.state.stopPosition[reel] << "not" << base + target
+                   << "timer on:" << form.Timer1->enabled();
+        return false;
+    }
+    return true;
+}
+
+/// The three reels, then the fifteen progress ticks: the evaluation box is up, the balance not yet spoken.
+inline bool spinAndEvaluate(TGlForm &form, int p1, int p2, int p3)
+{
+    if (!spinTo(form, 1, p1) || !spinTo(form, 2, p2) || !spinTo(form, 3, p3))
+        return false;
+    for (int i = 0; i < 15; ++i)
+        tickProgress(form);
+    if (!form.Auswertbox->isVisible() || form.Hilftimer->enabled()) {
+        qWarning() << "no evaluation after the fifteenth progress tick";
+        return false;
+    }
+    return true;
+}
+
+/// A whole round up to the evaluation box.
+inline bool playRound(TGlForm &form, const QString &stake, int p1, int p2, int p3)
+{
+    placeStake(form, stake);
+    if (form.GeSe->isVisible()) {
+        qWarning() << "stake" << stake << "not accepted";
+        return false;
+    }
+    return spinAndEvaluate(form, p1, p2, p3);
+}
+
+/// The sound paths played from index from on.
+inline QStringList playedSince(const FakeSound &sound, qsizetype from)
+{
+    return sound.paths().mid(from);
+}
+
+/// The recordings of spoken pieces: "two hundred" gives data/two.wav, data/hundred.wav.
+inline QStringList recordings(const QString &pieces)
+{
+    QStringList paths;
+    for (const QString &piece : pieces.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        paths << QStringLiteral("data/%1.wav").arg(piece == QLatin1String("nothing") ? QStringLiteral("gehassig") : piece);
+    return paths;
+}
+
+inline QString missingSoundError(const QString &file)
+{
+    return QStringLiteral("Cannot open sound file \"data/%1\": No such file or directory.").arg(file);
+}
+
+} // namespace round_test

@@ -1,0 +1,137 @@
+// One round in real time with the game's own sound output on SDL's silent dummy driver: the timers
+// run by themselves, the stop buttons are clicked as they come up, every sound takes its real length.
+
+#include "round/roundhelpers.h"
+#include "sound/sdlsoundoutput.h"
+#include "support/gamefixture.h"
+
+#include <QGroupBox>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace round_test;
+
+namespace {
+
+/// The real output, noting what was played and running a check at the end of each waited sound.
+class WatchedOutput final : public SoundOutput {
+public:
+    void open(const QString &path) override
+    {
+        m_opened.clear();
+        real.open(path);
+        m_opened = path;
+    }
+    void play(bool wait) override
+    {
+        if (m_opened.isEmpty())
+            return;
+        played.push_back({m_opened, wait});
+        real.play(wait);
+        if (wait && afterWaited)
+            afterWaited(m_opened);
+    }
+    QStringList paths() const
+    {
+        QStringList list;
+        for (const auto &p : played)
+            list << p.path;
+        return list;
+    }
+
+    SdlSoundOutput real;
+    std::vector<FakeSound::Played> played;
+    std::function<void(const QString &)> afterWaited;
+
+private:
+    QString m_opened;
+};
+
+} // namespace
+
+class RealTimeRoundTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void roundFromPlayToSpokenBalance();
+};
+
+void RealTimeRoundTest::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
+        qputenv("SDL_AUDIODRIVER", "dummy");
+}
+
+void RealTimeRoundTest::roundFromPlayToSpokenBalance()
+{
+    GameFixture game; // only for its working directory and the fakes other than sound
+    WatchedOutput sound;
+    QCOMPARE(sound.real.driverName(), QStringLiteral("dummy"));
+    const Platform platform{&game.dialogs, &sound, &game.clock, &game.printer};
+    TGlForm form(platform);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(newPlayer(form));
+
+    bool boxUpDuringEvaluationSound = true;
+    bool loadOffDuringReadOut = true;
+    sound.afterWaited = [&](const QString &path) {
+        if (path.startsWith(QLatin1String("data/Auswert")))
+            boxUpDuringEvaluationSound = form.Auswertbox->isVisible();
+        else
+            loadOffDuringReadOut = loadOffDuringReadOut && !form.LoadBtn->isEnabled();
+    };
+
+    QTest::mouseClick(form.SpiBitBtn, Qt::LeftButton);
+    QVERIFY(form.GeSe->isVisible());
+    QTest::keyClicks(form.SetzEdit, QStringLiteral("50"));
+    QTest::mouseClick(form.SetzOkBtn, Qt::LeftButton);
+    QVERIFY(!form.GeSe->isVisible());
+
+    for (int reel = 1; reel <= 3; ++reel) {
+        QPushButton *start = button(form, QStringLiteral("staButton%1").arg(reel));
+        QPushButton *stop = button(form, QStringLiteral("stoButton%1").arg(reel));
+        QTRY_VERIFY_WITH_TIMEOUT(start->isVisible(), 10000);
+        QTest::mouseClick(start, Qt::LeftButton);
+        QTRY_VERIFY(stop->isVisible() && stop->isEnabled());
+        QTest::qWait(100 * reel); // a step or so on the first reel, more on the others
+        const qsizetype ticksBefore = sound.paths().count(QStringLiteral("data/Wechsel.wav"));
+        QTest::mouseClick(stop, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.Timer1->enabled(), 10000);
+        // The stop click gives exactly 7 more steps, each with its tick.
+        QCOMPARE(sound.paths().count(QStringLiteral("data/Wechsel.wav")) - ticksBefore, 7);
+    }
+    QCOMPARE(form.state.rounds, 1);
+
+    QTRY_VERIFY_WITH_TIMEOUT(form.Auswertbox->isVisible(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(form.LoadBtn->isEnabled(), 30000);
+    QVERIFY(!form.HilfTimer2->enabled());
+    QVERIFY(!boxUpDuringEvaluationSound);
+    QVERIFY(loadOffDuringReadOut);
+
+    const QString t1 = form.Edit1->text(), t2 = form.Edit2->text(), t3 = form.Edit3->text();
+    const int matches = t1 == t2 && t2 == t3 ? 3 : (t1 == t2 || t1 == t3 || t2 == t3) ? 2 : 1;
+    const struct {
+        const char *payout, *balance, *spoken;
+    } expected[] = {{"Your loss is -50", "200", "two hundred"},
+                    {"Your profit is 0", "250", "two hundred fif ty"},
+                    {"Your profit is 200", "450", "four hundred fif ty"}};
+    const auto &outcome = expected[matches - 1];
+    QCOMPARE(form.AuswertEdit2->text(), QString::fromLatin1(outcome.payout));
+    QCOMPARE(form.PunkteEdit->text(), QString::fromLatin1(outcome.balance));
+
+    // The evaluation sound was waited for, then the balance read out piece by piece.
+    const QStringList paths = sound.paths();
+    const qsizetype evaluation = paths.indexOf(QRegularExpression(QStringLiteral("^data/Auswert[12]\\.wav$")));
+    QVERIFY(evaluation > 0);
+    QVERIFY(sound.played[evaluation].waited);
+    QCOMPARE(paths.mid(evaluation + 1), recordings(QString::fromLatin1(outcome.spoken)));
+
+    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    QVERIFY(form.SpiBitBtn->isEnabled());
+    QCOMPARE(game.dialogs.errors, QStringList());
+}
+
+QTEST_MAIN(RealTimeRoundTest)
+#include "tst_realtimeround.moc"
