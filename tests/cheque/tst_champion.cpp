@@ -1,0 +1,283 @@
+// The champion record and the way out of the game: who becomes champion, what record 0 of the
+// roster file holds afterwards, and the panels and sounds of "champion", "&quit?" and "GOOOODBYE".
+
+#include "chequehelpers.h"
+
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QTest>
+
+using namespace cheque_test;
+
+namespace {
+
+const QString ChampionSound = QStringLiteral("data/Rekord2.wav");
+const QString GoodbyeSound = QStringLiteral("data/tschue.wav");
+
+/// Record 0 from earlier runs: a ten-letter name and a ten-character date, filler bytes set, so
+/// that a shorter new champion shows what it leaves behind.
+QByteArray longChampion()
+{
+    QByteArray record(44, '\0');
+    record.replace(21, 3, QByteArray::fromHex("aabbcc"));
+    record[43] = '\xdd';
+    return patched(record, "Maximilian", 333, 5, "31.12.1999");
+}
+
+/// Records the roster file as it is at the moment a widget is shown.
+class ShowWatch : public QObject {
+public:
+    ShowWatch(QWidget *watched, GameFixture &game) : m_game(game) { watched->installEventFilter(this); }
+    QList<QByteArray> savAtShow;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            savAtShow << m_game.savBytes();
+        return false;
+    }
+
+private:
+    GameFixture &m_game;
+};
+
+int timesPlayed(const FakeSound &sound, const QString &path, bool waited)
+{
+    int n = 0;
+    for (const auto &p : sound.played)
+        n += p.path == path && p.waited == waited;
+    return n;
+}
+
+} // namespace
+
+class ChampionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void championButton_data();
+    void championButton();
+    void secondPressShowsTheSameChampion();
+    void missingChampionSoundStillStoresTheChampion();
+    void quitWithRecordStoresChampionBeforeThePanel();
+    void quitWithoutRecordSaysGoodbyeAtOnce_data();
+    void quitWithoutRecordSaysGoodbyeAtOnce();
+    void championOkWithoutQuitGoesBackToTheGame();
+    void goodbyeWaitsForItsSoundAndCloses();
+};
+
+void ChampionTest::championButton_data()
+{
+    QTest::addColumn<QByteArray>("record0");
+    QTest::addColumn<QString>("player");
+    QTest::addColumn<QString>("balance");
+    QTest::addColumn<qint32>("rounds");
+    QTest::addColumn<QString>("dateText");
+    QTest::addColumn<QByteArray>("expected0");
+    QTest::addColumn<QStringList>("shown"); // name, money, rounds, date on the panel
+
+    const QByteArray def = defaultChampion();
+    QTest::newRow("equal balance is no new champion")
+        << def << "Ann" << "333" << 4 << "16.12.26" << def << QStringList{"xxx", "333", "0", "1.1.00"};
+    QTest::newRow("below the champion") << def << "Ann" << "-5" << 4 << "16.12.26" << def
+                                        << QStringList{"xxx", "333", "0", "1.1.00"};
+    // "Bo" covers two of the three x's: the third stays in the name area behind the length.
+    QTest::newRow("334 beats the default 333")
+        << def << "Bo" << "334" << 7 << "16.12.26"
+        << QByteArray::fromHex("02426f78"
+                               "0000000000000000000000000000000000000000"
+                               "4e010000"
+                               "07000000"
+                               "0831362e31322e3236"
+                               "000000")
+        << QStringList{"Bo", "334", "7", "16.12.26"};
+    QTest::newRow("shorter name and date leave the old tails and fillers")
+        << longChampion() << "Bo" << "334" << 7 << "1.2.26" << patched(longChampion(), "Bo", 334, 7, "1.2.26")
+        << QStringList{"Bo", "334", "7", "1.2.26"};
+    QTest::newRow("date text longer than 10 characters is cut")
+        << def << "Ann" << "1000" << 0 << "Wednesday, 16 December 2026" << patched(def, "Ann", 1000, 0, "Wednesday,")
+        << QStringList{"Ann", "1000", "0", "Wednesday,"};
+    QTest::newRow("twenty-character name, non-ASCII")
+        << def << QString::fromUtf8("Ünterwäldner Zoë 20c") << "2147483647" << 2147483647 << "16.12.26"
+        << patched(def, QByteArray("\xdcnterw\xe4ldner Zo\xeb 20c"), 2147483647, 2147483647, "16.12.26")
+        << QStringList{QString::fromUtf8("Ünterwäldner Zoë 20c"), "2147483647", "2147483647", "16.12.26"};
+}
+
+void ChampionTest::championButton()
+{
+    QFETCH(QByteArray, record0);
+    QFETCH(QString, player);
+    QFETCH(QString, balance);
+    QFETCH(qint32, rounds);
+    QFETCH(QString, dateText);
+    QFETCH(QByteArray, expected0);
+    QFETCH(QStringList, shown);
+
+    const QByteArray sav = record0 + somePlayer();
+    GameFixture game(&sav);
+    game.start();
+    TGlForm &form = game.form();
+    QCOMPARE(form.InitBox->count(), 1);
+    // The player is new and never saved: the champion takes the name all the same.
+    newPlayer(form, player, balance, rounds);
+    game.clock.dateText = dateText;
+    game.sound.played.clear();
+
+    QTest::mouseClick(form.RekBitBtn, Qt::LeftButton);
+
+    QCOMPARE(game.savBytes().toHex(), (expected0 + somePlayer()).toHex());
+    QVERIFY(form.RekordPan->isVisible());
+    QCOMPARE((QStringList{form.NameEdit->text(), form.GeldEdit->text(), form.SpieleEdit->text(),
+                          form.DatumEdit->text()}),
+             shown);
+    QCOMPARE(game.sound.paths(), QStringList{ChampionSound});
+    QCOMPARE(game.sound.played.front().waited, false);
+    QVERIFY(!form.EndePanel->isVisible());
+    QCoreApplication::processEvents();
+    QCOMPARE(game.dialogs.errors, QStringList());
+}
+
+void ChampionTest::secondPressShowsTheSameChampion()
+{
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    newPlayer(form, QStringLiteral("Ann"), QStringLiteral("334"), 2);
+    game.sound.played.clear();
+
+    form.RekBitBtn->click();
+    const QByteArray afterFirst = game.savBytes();
+    QCOMPARE(afterFirst, patched(defaultChampion(), "Ann", 334, 2, "16.12.26"));
+    form.BitBtn3->click();
+    QVERIFY(!form.RekordPan->isVisible());
+
+    // Same balance, a day later: no new champion, so the date stays.
+    game.clock.dateText = QStringLiteral("17.12.26");
+    form.state.rounds = 3;
+    form.RekBitBtn->click();
+    QCOMPARE(game.savBytes(), afterFirst);
+    QVERIFY(form.RekordPan->isVisible());
+    QCOMPARE(form.DatumEdit->text(), QStringLiteral("16.12.26"));
+    QCOMPARE(form.SpieleEdit->text(), QStringLiteral("2"));
+    QCOMPARE(timesPlayed(game.sound, ChampionSound, false), 2);
+    QCOMPARE(int(game.sound.played.size()), 2);
+}
+
+void ChampionTest::missingChampionSoundStillStoresTheChampion()
+{
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    newPlayer(form, QStringLiteral("Ann"), QStringLiteral("500"));
+    game.removeSound(QStringLiteral("Rekord2.wav"));
+
+    form.RekBitBtn->click();
+    QCOMPARE(game.savBytes(), patched(defaultChampion(), "Ann", 500, 0, "16.12.26"));
+    form.BitBtn3->click();
+    form.RekBitBtn->click();
+    QCoreApplication::processEvents();
+    // Reported once, after the handler; the game goes on without the sound.
+    QCOMPARE(game.dialogs.errors.size(), 1);
+    QVERIFY2(game.dialogs.errors.front().contains(QStringLiteral("Rekord2.wav")), qPrintable(game.dialogs.errors.front()));
+    QVERIFY(form.RekordPan->isVisible());
+    QCOMPARE(form.GeldEdit->text(), QStringLiteral("500"));
+}
+
+void ChampionTest::quitWithRecordStoresChampionBeforeThePanel()
+{
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    newPlayer(form, QStringLiteral("Ann"), QStringLiteral("900"), 12);
+    ShowWatch watch(form.RekordPan, game);
+    const QByteArray expected = patched(defaultChampion(), "Ann", 900, 12, "16.12.26");
+
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+
+    QCOMPARE(watch.savAtShow, QList<QByteArray>{expected});
+    QVERIFY(form.RekordPan->isVisible());
+    QVERIFY(!form.EndePanel->isVisible());
+    QVERIFY(form.GetBitBtn->isVisible());
+    QCOMPARE(form.NameEdit->text(), QStringLiteral("Ann"));
+    QCOMPARE(game.sound.paths(), QStringList{ChampionSound});
+
+    QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+    QVERIFY(!form.RekordPan->isVisible());
+    QVERIFY(form.EndePanel->isVisible());
+    QVERIFY(!form.GetBitBtn->isVisible());
+    QCOMPARE(game.savBytes(), expected);
+
+    // Ended without "GOOOODBYE": the champion is on disk.
+    game.close();
+    QCOMPARE(game.savBytes(), expected);
+    QCOMPARE(game.dialogs.errors, QStringList());
+}
+
+void ChampionTest::quitWithoutRecordSaysGoodbyeAtOnce_data()
+{
+    QTest::addColumn<QString>("balance");
+    QTest::newRow("equal to the champion") << "333";
+    QTest::newRow("below the champion") << "12";
+    QTest::newRow("negative") << "-40";
+}
+
+void ChampionTest::quitWithoutRecordSaysGoodbyeAtOnce()
+{
+    QFETCH(QString, balance);
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    newPlayer(form, QStringLiteral("Ann"), balance);
+    const QByteArray before = game.savBytes();
+    game.sound.played.clear();
+
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+
+    QVERIFY(form.EndePanel->isVisible());
+    QVERIFY(form.TschueButton->isVisible());
+    QVERIFY(!form.RekordPan->isVisible());
+    QVERIFY(!form.GetBitBtn->isVisible());
+    QVERIFY(game.sound.played.empty());
+    QCOMPARE(game.savBytes(), before);
+    QVERIFY(!form.state.quitAfterChampion);
+}
+
+void ChampionTest::championOkWithoutQuitGoesBackToTheGame()
+{
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    newPlayer(form, QStringLiteral("Ann"), QStringLiteral("400"));
+
+    QTest::mouseClick(form.RekBitBtn, Qt::LeftButton);
+    QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+
+    QVERIFY(!form.RekordPan->isVisible());
+    QVERIFY(!form.EndePanel->isVisible());
+    QVERIFY(form.GetBitBtn->isVisible());
+    QVERIFY(form.isVisible());
+}
+
+void ChampionTest::goodbyeWaitsForItsSoundAndCloses()
+{
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    newPlayer(form, QStringLiteral("Ann"), QStringLiteral("250"));
+    form.BitBtn1->click();
+    QVERIFY(form.EndePanel->isVisible());
+    game.sound.played.clear();
+
+    QTest::mouseClick(form.TschueButton, Qt::LeftButton);
+
+    QCOMPARE(game.sound.paths(), QStringList{GoodbyeSound});
+    QCOMPARE(game.sound.played.front().waited, true);
+    QVERIFY(!form.EndePanel->isVisible());
+    QVERIFY(!form.isVisible());
+    QVERIFY(!form.sav.isOpen());
+    QCoreApplication::processEvents();
+    QCOMPARE(game.dialogs.errors, QStringList());
+}
+
+QTEST_MAIN(ChampionTest)
+#include "tst_champion.moc"

@@ -1,0 +1,244 @@
+// Withdrawal and the cheque window, printed on the fake printer: which amounts are paid out, what
+// the cheque says, and what a failed print leaves behind.
+
+#include "chequehelpers.h"
+#include "machine/gametimer.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QTest>
+
+using namespace cheque_test;
+
+namespace {
+
+const QString Impossible = QStringLiteral("That`s really impossible!!!");
+const QString Staked = QStringLiteral("You can\u00b4t withdraw money witch you have staked");
+const QString NoPrinter = QStringLiteral("There is no default printer currently selected");
+
+/// A started game with player "Ann" holding balance, the last accepted stake set to stake, and the
+/// withdrawal panel open.
+void openWithdrawal(GameFixture &game, const QString &balance, qint64 stake)
+{
+    game.start();
+    TGlForm &form = game.form();
+    newPlayer(form, QStringLiteral("Ann"), balance);
+    form.state.stake = stake;
+    QTest::mouseClick(form.GetBitBtn, Qt::LeftButton);
+}
+
+/// True when some pixel of rect in image is close to colour (labels are antialiased).
+bool hasColourIn(const QImage &image, const QRect &rect, QColor colour)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - colour.red()) < 40 && qAbs(c.green() - colour.green()) < 40
+                && qAbs(c.blue() - colour.blue()) < 40)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+class WithdrawalTest : public QObject {
+    Q_OBJECT
+private slots:
+    void amounts_data();
+    void amounts();
+    void chequeShowsPlayerRecipientDateAndAmount();
+    void getDollarsAndAbortKeepTheEntry();
+    void failedPrintKeepsTheMoneyAndThePanel();
+    void secondWithdrawalWhileChequeIsUpPrintsAgain();
+};
+
+void WithdrawalTest::amounts_data()
+{
+    QTest::addColumn<QString>("balance");
+    QTest::addColumn<qint64>("stake");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("message"); // plain message box, if any
+    QTest::addColumn<QString>("error");   // error display, if any
+    QTest::addColumn<QString>("balanceAfter");
+    QTest::addColumn<QString>("entryAfter");
+    QTest::addColumn<QString>("amountLine"); // the cheque's amount line; empty: no cheque
+
+    QTest::newRow("empty entry prints 0")
+        << "250" << qint64(0) << "" << "" << "" << "250" << "0" << "0  Dollars";
+    QTest::newRow("balance minus stake leaves the stake")
+        << "250" << qint64(50) << "200" << "" << "" << "50" << "200" << "200  Dollars";
+    QTest::newRow("one above balance minus stake")
+        << "250" << qint64(50) << "201" << Staked << "" << "250" << "201" << "";
+    QTest::newRow("stake 0: the whole balance")
+        << "250" << qint64(0) << "250" << "" << "" << "0" << "250" << "250  Dollars";
+    QTest::newRow("above the balance") << "250" << qint64(0) << "251" << Impossible << "" << "250" << "250" << "";
+    QTest::newRow("negative") << "250" << qint64(0) << "-1" << Impossible << "" << "250" << "250" << "";
+    QTest::newRow("negative balance refuses even 0")
+        << "-10" << qint64(0) << "0" << Impossible << "" << "-10" << "-10" << "";
+    QTest::newRow("stake above the balance refuses 0")
+        << "30" << qint64(50) << "0" << Staked << "" << "30" << "0" << "";
+    QTest::newRow("stake above the balance refuses an empty entry")
+        << "30" << qint64(50) << "" << Staked << "" << "30" << "0" << "";
+    // Cut to 32 bits this stake would be 10 and let 240 through.
+    QTest::newRow("stake beyond 32 bits")
+        << "250" << (qint64(1) << 32) + 10 << "0" << Staked << "" << "250" << "0" << "";
+    QTest::newRow("leading zeros are paid and printed as typed")
+        << "250" << qint64(0) << "007" << "" << "" << "243" << "007" << "007  Dollars";
+    QTest::newRow("not a number")
+        << "250" << qint64(0) << "x7" << "" << "'x7' is not a valid integer value." << "250" << "x7" << "";
+    QTest::newRow("blanks only") << "250" << qint64(0) << "  " << ""
+                                 << "'  ' is not a valid integer value." << "250" << "  " << "";
+    QTest::newRow("beyond 32 bits") << "250" << qint64(0) << "2147483648" << ""
+                                    << "'2147483648' is not a valid integer value." << "250" << "2147483648" << "";
+}
+
+void WithdrawalTest::amounts()
+{
+    QFETCH(QString, balance);
+    QFETCH(qint64, stake);
+    QFETCH(QString, entry);
+    QFETCH(QString, message);
+    QFETCH(QString, error);
+    QFETCH(QString, balanceAfter);
+    QFETCH(QString, entryAfter);
+    QFETCH(QString, amountLine);
+
+    GameFixture game;
+    openWithdrawal(game, balance, stake);
+    TGlForm &form = game.form();
+    const QByteArray sav = game.savBytes();
+    form.getEdit->setText(entry);
+
+    QTest::mouseClick(form.OkgetButton, Qt::LeftButton);
+
+    QCOMPARE(game.dialogs.messages, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(game.dialogs.errors, error.isEmpty() ? QStringList() : QStringList{error});
+    QCOMPARE(form.PunkteEdit->text(), balanceAfter);
+    QCOMPARE(form.getEdit->text(), entryAfter);
+    const bool paid = !amountLine.isEmpty();
+    QCOMPARE(int(game.printer.pages.size()), paid ? 1 : 0);
+    QCOMPARE(game.printForm().isVisible(), paid);
+    QCOMPARE(form.getPanel->isVisible(), !paid);
+    if (paid)
+        QCOMPARE(game.printForm().Label3->text(), amountLine);
+    // A withdrawal is stored only when the player saves.
+    QCOMPARE(game.savBytes(), sav);
+}
+
+void WithdrawalTest::chequeShowsPlayerRecipientDateAndAmount()
+{
+    GameFixture game;
+    openWithdrawal(game, QStringLiteral("250"), 0);
+    TGlForm &form = game.form();
+    TPrintForm &cheque = game.printForm();
+    game.clock.dateText = QStringLiteral("24.12.26");
+    form.getEdit->setText(QStringLiteral("75"));
+
+    form.OkgetButton->click();
+
+    QCOMPARE(form.HilfmirEdit->text(), QStringLiteral("Ann"));
+    QCOMPARE(cheque.Label1->text(), QStringLiteral("Ann"));
+    QCOMPARE(cheque.Label7->text(), QStringLiteral("Gruffo-Dollars"));
+    QCOMPARE(cheque.Label4->text(), QStringLiteral("24.12.26"));
+    QCOMPARE(cheque.Label3->text(), QStringLiteral("75  Dollars"));
+    QCOMPARE(form.PunkteEdit->text(), QStringLiteral("175"));
+
+    // One page: the window's client area with every control, at the screen's 96 dpi.
+    QCOMPARE(int(game.printer.pages.size()), 1);
+    const QImage page = game.printer.pages.front();
+    QCOMPARE(page.size(), cheque.size());
+    QCOMPARE(game.printer.dpi, 96);
+    const QImage background = QImage(QStringLiteral(":/pictures/cheque.png"));
+    const QColor lightGreen = background.pixelColor(background.width() / 2, background.height() / 2);
+    QVERIFY(hasColourIn(page, QRect(300, 125, 1, 1), lightGreen));
+    QVERIFY(hasColourIn(page, QRect(0, 0, 1, 1), Qt::white));
+    // The amount line is yellow on the picture; it was filled in before the page was drawn.
+    QVERIFY(hasColourIn(page, cheque.Label3->geometry(), Qt::yellow));
+    QVERIFY(hasColourIn(page, cheque.Label7->geometry(), QColor(0, 128, 0)));
+
+    // Up only for a moment: the first tick of its timer takes it down and switches the timer off.
+    QVERIFY(cheque.isVisible());
+    QVERIFY(cheque.Timer->enabled());
+    QCOMPARE(cheque.Timer->interval(), 1);
+    cheque.TimerTimer(cheque.Timer);
+    QVERIFY(!cheque.isVisible());
+    QVERIFY(!cheque.Timer->enabled());
+    QVERIFY(!form.getPanel->isVisible());
+}
+
+void WithdrawalTest::getDollarsAndAbortKeepTheEntry()
+{
+    GameFixture game;
+    openWithdrawal(game, QStringLiteral("250"), 0);
+    TGlForm &form = game.form();
+    QVERIFY(form.getPanel->isVisible());
+    QCOMPARE(QApplication::focusWidget(), form.getEdit);
+    QCOMPARE(form.getEdit->text(), QString());
+
+    QTest::keyClicks(form.getEdit, QStringLiteral("40"));
+    QTest::mouseClick(form.abortgetButton, Qt::LeftButton);
+    QVERIFY(!form.getPanel->isVisible());
+    QCOMPARE(form.PunkteEdit->text(), QStringLiteral("250"));
+
+    QTest::mouseClick(form.GetBitBtn, Qt::LeftButton);
+    QVERIFY(form.getPanel->isVisible());
+    QCOMPARE(form.getEdit->text(), QStringLiteral("40"));
+    QVERIFY(game.printer.pages.empty());
+}
+
+void WithdrawalTest::failedPrintKeepsTheMoneyAndThePanel()
+{
+    GameFixture game;
+    openWithdrawal(game, QStringLiteral("250"), 0);
+    TGlForm &form = game.form();
+    TPrintForm &cheque = game.printForm();
+    game.printer.failure = NoPrinter;
+    form.getEdit->setText(QStringLiteral("100"));
+
+    QTest::mouseClick(form.OkgetButton, Qt::LeftButton);
+
+    QCOMPARE(game.dialogs.errors, QStringList{NoPrinter + QLatin1Char('.')});
+    QCOMPARE(form.PunkteEdit->text(), QStringLiteral("250"));
+    QVERIFY(form.getPanel->isVisible());
+    QCOMPARE(form.getEdit->text(), QStringLiteral("100"));
+    QVERIFY(!cheque.isVisible());
+    QVERIFY(!cheque.Timer->enabled());
+
+    // The printer is back: the same amount goes through.
+    game.printer.failure.clear();
+    QTest::mouseClick(form.OkgetButton, Qt::LeftButton);
+    QCOMPARE(game.dialogs.errors.size(), 1);
+    QCOMPARE(form.PunkteEdit->text(), QStringLiteral("150"));
+    QCOMPARE(int(game.printer.pages.size()), 1);
+    QVERIFY(cheque.isVisible());
+    QVERIFY(!form.getPanel->isVisible());
+}
+
+void WithdrawalTest::secondWithdrawalWhileChequeIsUpPrintsAgain()
+{
+    GameFixture game;
+    openWithdrawal(game, QStringLiteral("250"), 0);
+    TGlForm &form = game.form();
+    TPrintForm &cheque = game.printForm();
+    form.getEdit->setText(QStringLiteral("10"));
+    form.OkgetButton->click();
+    QVERIFY(cheque.isVisible());
+
+    // Its timer has not ticked yet.
+    QTest::mouseClick(form.GetBitBtn, Qt::LeftButton);
+    form.getEdit->setText(QStringLiteral("20"));
+    QTest::mouseClick(form.OkgetButton, Qt::LeftButton);
+
+    QCOMPARE(form.PunkteEdit->text(), QStringLiteral("220"));
+    QCOMPARE(int(game.printer.pages.size()), 2);
+    QCOMPARE(cheque.Label3->text(), QStringLiteral("20  Dollars"));
+    QVERIFY(cheque.isVisible());
+    QVERIFY(cheque.Timer->enabled());
+    QVERIFY(game.dialogs.errors.isEmpty());
+    cheque.TimerTimer(cheque.Timer);
+    QVERIFY(!cheque.isVisible());
+}
+
+QTEST_MAIN(WithdrawalTest)
+#include "tst_withdrawal.moc"
