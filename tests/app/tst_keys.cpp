@@ -1,0 +1,327 @@
+// Keys on the main window: Enter, Escape, Q and Alt+Q, space; the tooltips and mouse cursors.
+
+#include "app/gamesteps.h"
+#include "app/messageboxes.h"
+#include "machine/gametimer.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QTest>
+#include <memory>
+
+class KeysTest : public QObject {
+    Q_OBJECT
+private slots:
+    void enterRightAfterStartUpDoesNothing_data();
+    void enterRightAfterStartUpDoesNothing();
+    void enterClicksTheFocusedButton();
+    void enterInTheStakeFieldAcceptsTheStake();
+    void enterClosesTheEvaluationBeforeTheChampionPanel();
+    void enterWithoutDefaultButtonDoesNothing();
+    void escapeDoesNothing();
+    void qAloneOnAButtonQuits_data();
+    void qAloneOnAButtonQuits();
+    void qInAnEditJustTypes_data();
+    void qInAnEditJustTypes();
+    void altQQuitsFromAnEdit();
+    void altQQuitsToTheChampionWhenTheBalanceBeatsIt();
+    void spaceClicksTheFocusedButton();
+    void tooltipsOnlyWhereGiven();
+    void crossHairOnButtonsExceptFour();
+    void cleanupTestCase();
+
+private:
+    /// A window as created and never shown, for what it carries from creation on.
+    TGlForm &createdForm();
+    FakeDialogs m_dialogs;
+    FakeSound m_sound;
+    FakeClock m_clock;
+    FakePrinter m_printer;
+    std::unique_ptr<TGlForm> m_created;
+};
+
+namespace {
+
+/// Gives w the keyboard focus and checks it has it, so a key goes where the test means.
+bool focusOn(QWidget *w)
+{
+    w->setFocus();
+    return QApplication::focusWidget() == w;
+}
+
+/// Which of the panels that a key could open or close are in view, for before/after comparisons.
+QString panelsInView(TGlForm &form)
+{
+    QStringList names;
+    for (QWidget *w : {static_cast<QWidget *>(form.InitPanel), static_cast<QWidget *>(form.NamePanel),
+                       static_cast<QWidget *>(form.GeSe), static_cast<QWidget *>(form.Auswertbox),
+                       static_cast<QWidget *>(form.RekordPan), static_cast<QWidget *>(form.GameOver),
+                       static_cast<QWidget *>(form.EndePanel), static_cast<QWidget *>(form.getPanel),
+                       form.FindComponent(QStringLiteral("staButton1"))}) {
+        if (w->isVisible())
+            names << w->objectName();
+    }
+    return names.join(QLatin1Char(','));
+}
+
+} // namespace
+
+TGlForm &KeysTest::createdForm()
+{
+    if (!m_created) {
+        setUpApplication();
+        m_created = std::make_unique<TGlForm>(Platform{&m_dialogs, &m_sound, &m_clock, &m_printer});
+    }
+    return *m_created;
+}
+
+void KeysTest::cleanupTestCase()
+{
+    m_created.reset();
+}
+
+void KeysTest::enterRightAfterStartUpDoesNothing_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+}
+
+void KeysTest::enterRightAfterStartUpDoesNothing()
+{
+    QFETCH(int, key);
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    QCOMPARE(QApplication::focusWidget(), form.HilfEdit);
+    const QString before = panelsInView(form);
+    QTest::keyClick(form.HilfEdit, Qt::Key(key));
+    QCoreApplication::processEvents();
+    QCOMPARE(panelsInView(form), before);
+    QVERIFY(game.sound.played.empty());
+    QVERIFY(game.dialogs.errors.isEmpty());
+    QVERIFY(game.dialogs.messages.isEmpty());
+    QCOMPARE(game.savBytes().size(), 44);
+}
+
+void KeysTest::enterClicksTheFocusedButton()
+{
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    steps::createPlayer(game);
+    QTest::mouseClick(form.SpiBitBtn, Qt::LeftButton);
+    QVERIFY(form.GeSe->isVisible());
+    // The stake's OK is in view, but the focused button wins.
+    QVERIFY(focusOn(form.RekBitBtn));
+    QTest::keyClick(form.RekBitBtn, Qt::Key_Return);
+    QVERIFY(form.RekordPan->isVisible());
+    QVERIFY(form.GeSe->isVisible());
+    QCOMPARE(form.state.stake, 0);
+}
+
+void KeysTest::enterInTheStakeFieldAcceptsTheStake()
+{
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    steps::createPlayer(game);
+    QTest::mouseClick(form.SpiBitBtn, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), form.SetzEdit);
+    QTest::keyClicks(form.SetzEdit, QStringLiteral("25"));
+    QTest::keyClick(form.SetzEdit, Qt::Key_Return);
+    QCOMPARE(form.state.stake, 25);
+    QVERIFY(!form.GeSe->isVisible());
+    QVERIFY(form.FindComponent(QStringLiteral("staButton1"))->isVisible());
+    QCOMPARE(game.sound.paths(), QStringList{QStringLiteral("data/Anfang.wav")});
+}
+
+void KeysTest::enterClosesTheEvaluationBeforeTheChampionPanel()
+{
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    steps::createPlayer(game);
+    QTest::mouseClick(form.RekBitBtn, Qt::LeftButton);
+    form.Auswertbox->show();
+    QVERIFY(form.RekordPan->isVisible());
+    QVERIFY(focusOn(form.PunkteEdit));
+
+    QTest::keyClick(form.PunkteEdit, Qt::Key_Return);
+    QVERIFY(!form.Auswertbox->isVisible());
+    QVERIFY(form.RekordPan->isVisible());
+
+    QVERIFY(focusOn(form.PunkteEdit));
+    QTest::keyClick(form.PunkteEdit, Qt::Key_Return);
+    QVERIFY(!form.RekordPan->isVisible());
+    QVERIFY(!form.EndePanel->isVisible());
+}
+
+void KeysTest::enterWithoutDefaultButtonDoesNothing()
+{
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    QTest::mouseClick(form.InitnewBtn, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), form.InitEdit);
+    QTest::keyClicks(form.InitEdit, QStringLiteral("Bert"));
+    QTest::keyClick(form.InitEdit, Qt::Key_Return);
+    QVERIFY(form.NamePanel->isVisible());
+    QVERIFY(form.InitPanel->isVisible());
+    QCOMPARE(form.InitEdit->text(), QStringLiteral("Bert"));
+    QVERIFY(form.state.playerName.isEmpty());
+}
+
+void KeysTest::escapeDoesNothing()
+{
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    steps::createPlayer(game);
+    QTest::mouseClick(form.SpiBitBtn, Qt::LeftButton);
+    QTest::keyClicks(form.SetzEdit, QStringLiteral("7"));
+    const QString before = panelsInView(form);
+    QTest::keyClick(form.SetzEdit, Qt::Key_Escape);
+    QVERIFY(focusOn(form.RekBitBtn));
+    QTest::keyClick(form.RekBitBtn, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QCOMPARE(panelsInView(form), before);
+    QCOMPARE(form.SetzEdit->text(), QStringLiteral("7"));
+    QCOMPARE(form.state.stake, 0);
+}
+
+void KeysTest::qAloneOnAButtonQuits_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("play") << QStringLiteral("SpiBitBtn") << int(Qt::NoModifier);
+    QTest::newRow("save, shifted") << QStringLiteral("SaveBtn") << int(Qt::ShiftModifier);
+    QTest::newRow("quit? itself") << QStringLiteral("BitBtn1") << int(Qt::NoModifier);
+}
+
+void KeysTest::qAloneOnAButtonQuits()
+{
+    QFETCH(QString, button);
+    QFETCH(int, modifiers);
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    steps::createPlayer(game);
+    QVERIFY(form.GetBitBtn->isVisible());
+    QWidget *focus = form.FindComponent(button);
+    QVERIFY(focusOn(focus));
+    QTest::keyClick(focus, Qt::Key_Q, Qt::KeyboardModifiers(modifiers));
+    // 250 does not beat the default champion's 333: straight to the goodbye panel.
+    QVERIFY(form.EndePanel->isVisible());
+    QVERIFY(!form.RekordPan->isVisible());
+    QVERIFY(!form.GetBitBtn->isVisible());
+    QVERIFY(!form.GeSe->isVisible());
+}
+
+void KeysTest::qInAnEditJustTypes_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("stake field") << QStringLiteral("SetzEdit");
+    QTest::newRow("helper field") << QStringLiteral("HilfEdit");
+}
+
+void KeysTest::qInAnEditJustTypes()
+{
+    QFETCH(QString, edit);
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    steps::createPlayer(game);
+    QTest::mouseClick(form.SpiBitBtn, Qt::LeftButton);
+    auto *field = form.component<QLineEdit>(edit);
+    QVERIFY(focusOn(field));
+    field->clear();
+    QTest::keyClick(field, Qt::Key_Q);
+    QCOMPARE(field->text(), QStringLiteral("q"));
+    QVERIFY(!form.EndePanel->isVisible());
+    QVERIFY(form.GetBitBtn->isVisible());
+}
+
+void KeysTest::altQQuitsFromAnEdit()
+{
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    steps::createPlayer(game);
+    QTest::mouseClick(form.SpiBitBtn, Qt::LeftButton);
+    QVERIFY(focusOn(form.SetzEdit));
+    form.SetzEdit->setText(QStringLiteral("5"));
+    QTest::keyClick(form.SetzEdit, Qt::Key_Q, Qt::AltModifier);
+    QTRY_VERIFY(form.EndePanel->isVisible());
+    QCOMPARE(form.SetzEdit->text(), QStringLiteral("5"));
+    QVERIFY(!form.GetBitBtn->isVisible());
+}
+
+void KeysTest::altQQuitsToTheChampionWhenTheBalanceBeatsIt()
+{
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    steps::createPlayer(game);
+    form.setBalance(334);
+    QVERIFY(focusOn(form.SpiBitBtn));
+    QTest::keyClick(form.SpiBitBtn, Qt::Key_Q, Qt::AltModifier);
+    QTRY_VERIFY(form.RekordPan->isVisible());
+    QVERIFY(!form.EndePanel->isVisible());
+    QVERIFY(form.state.quitAfterChampion);
+    // Enter with the focus off the buttons closes the champion panel, and the goodbye panel follows.
+    QVERIFY(focusOn(form.PunkteEdit));
+    QTest::keyClick(form.PunkteEdit, Qt::Key_Return);
+    QVERIFY(!form.RekordPan->isVisible());
+    QVERIFY(form.EndePanel->isVisible());
+}
+
+void KeysTest::spaceClicksTheFocusedButton()
+{
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    steps::createPlayer(game);
+    QVERIFY(focusOn(form.SpiBitBtn));
+    QTest::keyClick(form.SpiBitBtn, Qt::Key_Space);
+    QVERIFY(form.GeSe->isVisible());
+    QVERIFY(!form.SpiBitBtn->isEnabled());
+}
+
+void KeysTest::tooltipsOnlyWhereGiven()
+{
+    TGlForm &form = createdForm();
+    const QHash<QString, QString> expected = {
+        {QStringLiteral("Gameov2Btn"), QStringLiteral("certainly!")},
+        {QStringLiteral("Gameov1Btn"), QStringLiteral("you must be kidding?")},
+        {QStringLiteral("OkgetButton"), QStringLiteral("you can't play with the chosen money any longer")},
+    };
+    for (QWidget *w : form.findChildren<QWidget *>()) {
+        if (w->window() != &form)
+            continue;
+        QCOMPARE(w->toolTip(), expected.value(w->objectName()));
+    }
+}
+
+void KeysTest::crossHairOnButtonsExceptFour()
+{
+    TGlForm &form = createdForm();
+    const QSet<QString> arrow = {QStringLiteral("ChangeOkBtn"), QStringLiteral("GetBitBtn"),
+                                 QStringLiteral("OkgetButton"), QStringLiteral("abortgetButton")};
+    QSet<QString> seen;
+    for (QPushButton *b : form.findChildren<QPushButton *>()) {
+        if (b->window() != &form)
+            continue;
+        seen << b->objectName();
+        const Qt::CursorShape want = arrow.contains(b->objectName()) ? Qt::ArrowCursor : Qt::CrossCursor;
+        QVERIFY2(b->cursor().shape() == want, qPrintable(b->objectName()));
+    }
+    // Hidden buttons and those deep in panels count too.
+    for (const char *name : {"ChangeOkBtn", "OkgetButton", "stoButton3", "TschueButton", "BitBtn3", "InitquitButton"})
+        QVERIFY2(seen.contains(QString::fromLatin1(name)), name);
+}
+
+QTEST_MAIN(KeysTest)
+#include "tst_keys.moc"
