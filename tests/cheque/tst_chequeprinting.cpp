@@ -1,0 +1,326 @@
+// Printing a cheque for real, through a CUPS server of the test's own: a scheduler started as a
+// child process with its configuration, spool and socket in a temporary directory, and a queue
+// that writes the job's PDF into a file there. The machine's own printing system is never asked.
+
+#include "chequehelpers.h"
+#include "machine/gametimer.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <grp.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+using namespace cheque_test;
+
+namespace {
+
+// A4 with a printable area 18 pt from the left and 36 pt from the top: the cheque must start there.
+const char *const ChequePpd = R"ppd(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "CHEQUES.PPD"
+*Manufacturer: "Zandavo"
+*Product: "(Cheque file)"
+*ModelName: "Cheque file"
+*ShortNickName: "Cheque file"
+*NickName: "Cheque file"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: True
+*DefaultColorSpace: RGB
+*FileSystem: False
+*Throughput: "1"
+*TTRasterizer: Type42
+*cupsVersion: 2.4
+*cupsFilter: "application/pdf 0 gziptoany"
+*DefaultResolution: 300dpi
+*OpenUI *PageSize/Page Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: A4
+*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: A4
+*PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: A4
+*ImageableArea A4/A4: "18 36 577 806"
+*DefaultPaperDimension: A4
+*PaperDimension A4/A4: "595 842"
+)ppd";
+constexpr double LeftMarginPt = 18, TopMarginPt = 36;
+constexpr int RenderDpi = 96; // the cheque window's own resolution: one window pixel, one image pixel
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+/// The smallest rectangle holding every pixel that is not paper white.
+QRect inkBounds(const QImage &image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qMin(c.red(), qMin(c.green(), c.blue())) < 235)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+/// Whoever runs the test administers its server: root, or the primary group of the user.
+QString adminGroup()
+{
+    const group *g = ::getgrgid(::getgid());
+    return g ? QString::fromLocal8Bit(g->gr_name) : QStringLiteral("root");
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance = 24)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+           && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+} // namespace
+
+class ChequePrintingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void chequeArrivesAsOnePageAtTheTopLeft();
+    void queueWithoutDefaultIsNoPrinter();
+
+private:
+    QString tool(const QString &name) const;
+    /// Runs a client tool against the test's server and returns what it printed; ok tells whether it
+    /// succeeded, and without ok a failure is logged.
+    QString run(const QString &name, const QStringList &args, bool *ok = nullptr);
+    QString serverLog() const;
+    /// Withdraws amount in a fresh game that prints with the real printer.
+    struct Outcome {
+        QStringList errors;
+        QString balance;
+        bool panelOpen;
+        bool chequeUp;
+    };
+    Outcome withdraw(const QString &amount);
+
+    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/zandavo-cups-XXXXXX")};
+    QProcess m_cupsd;
+    QString m_ppd;
+};
+
+QString ChequePrintingTest::tool(const QString &name) const
+{
+    const QString found = QStandardPaths::findExecutable(name);
+    return found.isEmpty() ? QStandardPaths::findExecutable(name, {"/usr/sbin", "/sbin", "/usr/local/sbin"}) : found;
+}
+
+QString ChequePrintingTest::run(const QString &name, const QStringList &args, bool *ok)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(tool(name), args);
+    const bool done = p.waitForFinished(20000);
+    const QString out = QString::fromLocal8Bit(p.readAll());
+    const bool good = done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (ok)
+        *ok = good;
+    else if (!good)
+        qWarning().noquote() << name << args.join(' ') << "failed:" << out;
+    return out;
+}
+
+QString ChequePrintingTest::serverLog() const
+{
+    QFile log(m_dir.filePath(QStringLiteral("log/error_log")));
+    return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QStringLiteral("(no log)");
+}
+
+void ChequePrintingTest::initTestCase()
+{
+    if (tool(QStringLiteral("cupsd")).isEmpty())
+        QSKIP("cupsd is not installed");
+    for (const char *name : {"lpadmin", "lpstat", "pdfinfo", "pdftoppm"})
+        if (tool(QString::fromLatin1(name)).isEmpty())
+            QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(name))));
+
+    QVERIFY(m_dir.isValid());
+    const QString root = m_dir.path();
+    // The scheduler runs its filters as its own user, who must reach the spool inside.
+    QVERIFY(QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                            | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    const QString socket = m_dir.filePath(QStringLiteral("cups.sock"));
+    QVERIFY2(socket.toLocal8Bit().size() < 100, "temporary directory too long for a socket name");
+    const QDir dir(root);
+    for (const char *sub : {"conf", "spool", "tmp", "cache", "state", "log"})
+        QVERIFY(dir.mkpath(QString::fromLatin1(sub)));
+    const QString conf = m_dir.filePath(QStringLiteral("conf/cupsd.conf"));
+    const QString files = m_dir.filePath(QStringLiteral("conf/cups-files.conf"));
+    QVERIFY(writeFile(conf, QStringLiteral("Listen %1\n"
+                                           "LogLevel warn\n"
+                                           "Browsing No\n"
+                                           "WebInterface No\n"
+                                           "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                           "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n")
+                                .arg(socket)
+                                .toLocal8Bit()));
+    QVERIFY(writeFile(files, QStringLiteral("ServerRoot %1/conf\n"
+                                            "RequestRoot %1/spool\n"
+                                            "TempDir %1/tmp\n"
+                                            "CacheDir %1/cache\n"
+                                            "StateDir %1/state\n"
+                                            "ErrorLog %1/log/error_log\n"
+                                            "AccessLog %1/log/access_log\n"
+                                            "PageLog %1/log/page_log\n"
+                                            "SystemGroup %2\n"
+                                            "FileDevice Yes\n")
+                                 .arg(root, adminGroup())
+                                 .toLocal8Bit()));
+    m_ppd = m_dir.filePath(QStringLiteral("cheques.ppd"));
+    QVERIFY(writeFile(m_ppd, ChequePpd));
+
+    // The game and the client tools talk to this server only, before anything asks CUPS a thing;
+    // no user or system lpoptions may name a default behind the test's back.
+    qputenv("CUPS_SERVER", socket.toLocal8Bit());
+    qputenv("CUPS_SERVERROOT", m_dir.filePath(QStringLiteral("conf")).toLocal8Bit());
+    qputenv("HOME", root.toLocal8Bit());
+    qunsetenv("LPDEST");
+    qunsetenv("PRINTER");
+
+    m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
+    // Should the test die, the scheduler goes with it.
+    m_cupsd.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    m_cupsd.start(tool(QStringLiteral("cupsd")), {"-f", "-c", conf, "-s", files});
+    QVERIFY2(m_cupsd.waitForStarted(), qPrintable(m_cupsd.errorString()));
+    bool running = false;
+    for (int i = 0; i < 100 && !running && m_cupsd.state() == QProcess::Running; ++i) {
+        bool ok = false;
+        running = run(QStringLiteral("lpstat"), {"-r"}, &ok).contains(QStringLiteral("scheduler is running")) && ok;
+        if (!running)
+            QTest::qWait(100);
+    }
+    QVERIFY2(running, qPrintable(QStringLiteral("cupsd did not come up: %1\n%2")
+                                     .arg(QString::fromLocal8Bit(m_cupsd.readAll()), serverLog())));
+}
+
+void ChequePrintingTest::cleanupTestCase()
+{
+    if (m_cupsd.state() == QProcess::NotRunning)
+        return;
+    m_cupsd.terminate();
+    if (!m_cupsd.waitForFinished(10000)) {
+        m_cupsd.kill();
+        m_cupsd.waitForFinished(5000);
+    }
+}
+
+ChequePrintingTest::Outcome ChequePrintingTest::withdraw(const QString &amount)
+{
+    GameFixture game;
+    game.start();
+    SystemChequePrinter printer;
+    TPrintForm cheque(&game.form(), &printer);
+    game.form().setPrintForm(&cheque);
+    TGlForm &form = game.form();
+    newPlayer(form, QStringLiteral("Ann"), QStringLiteral("250"));
+    form.GetBitBtn->click();
+    form.getEdit->setText(amount);
+    form.OkgetButton->click();
+    const Outcome outcome{game.dialogs.errors, form.PunkteEdit->text(), form.getPanel->isVisible(), cheque.isVisible()};
+    if (cheque.Timer->enabled())
+        cheque.TimerTimer(cheque.Timer);
+    return outcome;
+}
+
+void ChequePrintingTest::chequeArrivesAsOnePageAtTheTopLeft()
+{
+    const QString out = m_dir.filePath(QStringLiteral("cheque.pdf"));
+    bool ok = false;
+    QString said = run(QStringLiteral("lpadmin"), {"-p", "cheques", "-v", "file://" + out, "-P", m_ppd, "-E"}, &ok);
+    QVERIFY2(ok, qPrintable(said));
+    said = run(QStringLiteral("lpadmin"), {"-d", "cheques"}, &ok);
+    QVERIFY2(ok, qPrintable(said));
+    QVERIFY(run(QStringLiteral("lpstat"), {"-d"}).contains(QStringLiteral("cheques")));
+
+    const Outcome outcome = withdraw(QStringLiteral("100"));
+    QCOMPARE(outcome.errors, QStringList());
+    QCOMPARE(outcome.balance, QStringLiteral("150"));
+    QVERIFY(!outcome.panelOpen);
+    QVERIFY(outcome.chequeUp);
+
+    // The job has been handed over; wait until the scheduler has written it out.
+    QTRY_VERIFY_WITH_TIMEOUT(run(QStringLiteral("lpstat"), {"-W", "not-completed", "-o"}).trimmed().isEmpty(), 20000);
+    const QStringList jobs =
+        run(QStringLiteral("lpstat"), {"-W", "completed", "-o"}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(jobs.size(), 1);
+    QVERIFY2(jobs.front().startsWith(QStringLiteral("cheques-")), qPrintable(jobs.front()));
+    QVERIFY2(QFileInfo(out).size() > 0, qPrintable(serverLog()));
+
+    const QString info = run(QStringLiteral("pdfinfo"), {out});
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("^Pages:\\s+1$"), QRegularExpression::MultilineOption)),
+             qPrintable(info));
+
+    const QString pngBase = m_dir.filePath(QStringLiteral("page"));
+    run(QStringLiteral("pdftoppm"), {"-r", QString::number(RenderDpi), "-png", "-singlefile", out, pngBase});
+    const QImage page(pngBase + QStringLiteral(".png"));
+    QVERIFY(!page.isNull());
+    // A4 from the queue's own description.
+    QVERIFY2(qAbs(page.width() - 595.0 * RenderDpi / 72) < 1.5 && qAbs(page.height() - 842.0 * RenderDpi / 72) < 1.5,
+             qPrintable(QStringLiteral("page %1 x %2").arg(page.width()).arg(page.height())));
+
+    // The window's top-left corner lies on the printable area's; the picture within it at 8, 0,
+    // 425 x 273, printed at the window's size. White window and white paper look the same, so the
+    // picture's edges are what shows where the window went.
+    const QPoint origin(qRound(LeftMarginPt * RenderDpi / 72), qRound(TopMarginPt * RenderDpi / 72));
+    const QRect expected(origin + QPoint(8, 0), QSize(425, 273));
+    const QRect ink = inkBounds(page);
+    const auto close = [](int a, int b) { return qAbs(a - b) <= 2; };
+    QVERIFY2(close(ink.left(), expected.left()) && close(ink.top(), expected.top())
+                 && close(ink.right(), expected.right()) && close(ink.bottom(), expected.bottom()),
+             qPrintable(QStringLiteral("cheque picture at %1,%2 %3x%4, expected %5,%6 %7x%8")
+                            .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
+                            .arg(expected.x()).arg(expected.y()).arg(expected.width()).arg(expected.height())));
+
+    const QImage background(QStringLiteral(":/pictures/cheque.png"));
+    const QColor lightGreen = background.pixelColor(background.width() / 2, background.height() / 2);
+    const QColor printed = page.pixelColor(origin + QPoint(300, 125));
+    QVERIFY2(near(printed, lightGreen), qPrintable(QStringLiteral("%1 instead of %2").arg(printed.name(), lightGreen.name())));
+}
+
+void ChequePrintingTest::queueWithoutDefaultIsNoPrinter()
+{
+    const QString spare = m_dir.filePath(QStringLiteral("spare.pdf"));
+    bool ok = false;
+    const QString said = run(QStringLiteral("lpadmin"), {"-p", "spare", "-v", "file://" + spare, "-P", m_ppd, "-E"}, &ok);
+    QVERIFY2(ok, qPrintable(said));
+    // Removing the default queue leaves the server without a default.
+    run(QStringLiteral("lpadmin"), {"-x", "cheques"}, &ok);
+    const QString queues = run(QStringLiteral("lpstat"), {"-p"});
+    QVERIFY2(queues.contains(QStringLiteral("spare")), qPrintable(queues));
+    QVERIFY2(!run(QStringLiteral("lpstat"), {"-d"}).contains(QStringLiteral("spare")), "the spare queue became the default");
+
+    const Outcome outcome = withdraw(QStringLiteral("50"));
+    QCOMPARE(outcome.errors, QStringList{QStringLiteral("There is no default printer currently selected.")});
+    QCOMPARE(outcome.balance, QStringLiteral("250"));
+    QVERIFY(outcome.panelOpen);
+    QVERIFY(!outcome.chequeUp);
+    QVERIFY(!QFileInfo::exists(spare));
+    QCOMPARE(run(QStringLiteral("lpstat"), {"-W", "all", "-o", "spare"}).trimmed(), QString());
+}
+
+QTEST_MAIN(ChequePrintingTest)
+#include "tst_chequeprinting.moc"
