@@ -1,0 +1,142 @@
+// From the fifteenth progress tick to the evaluation box on the screen: the tick's handler (the
+// evaluation sound, then the evaluation) and the first paint of the box. Measured with a sound output
+// that plays nothing, so only the game's own time is left; then with the game's SDL output on the
+// silent dummy driver, where the evaluation sound's own length is taken off.
+
+#include "app/glform.h"
+#include "bench/speech/benchsupport.h"
+#include "machine/gametimer.h"
+#include "sound/mediaplayer.h"
+#include "sound/sdlsoundoutput.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace speechbench;
+
+namespace {
+
+/// Notes the first paint of a widget.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget *widget) { widget->installEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+/// The length of a recording in milliseconds.
+double lengthMs(const QString &path)
+{
+    SDL_AudioSpec spec{};
+    Uint8 *wav = nullptr;
+    Uint32 bytes = 0;
+    if (!SDL_LoadWAV(QFile::encodeName(path).constData(), &spec, &wav, &bytes))
+        qFatal("cannot load %s", qPrintable(path));
+    SDL_FreeWAV(wav);
+    return double(bytes) * 1000.0 / (double(spec.freq) * spec.channels * (SDL_AUDIO_BITSIZE(spec.format) / 8));
+}
+
+struct Timing {
+    double handlerMs;  ///< the fifteenth tick's handler, start to end
+    double shownMs;    ///< from the start of that tick to the box's first paint
+    QString sound;     ///< the evaluation sound picked
+};
+
+/// One evaluation: reels resting on three different pictures, the progress run to its fifteenth tick.
+Timing evaluate(TGlForm &form)
+{
+    form.Edit1->setText(QStringLiteral("zum"));
+    form.Edit2->setText(QStringLiteral("Tiq"));
+    form.Edit3->setText(QStringLiteral("Plimo"));
+    form.PunkteEdit->setText(QStringLiteral("1000"));
+    form.state.stake = 10;
+    form.progress();
+    for (int i = 0; i < 14; ++i)
+        form.HilftimerTimer(form.Hilftimer);
+    QApplication::processEvents(); // the progress bar is drawn; the box is still hidden
+    PaintWatch watch(form.Auswertbox);
+
+    QElapsedTimer timer;
+    timer.start();
+    form.HilftimerTimer(form.Hilftimer);
+    const double handlerMs = msSince(timer);
+    form.HilfTimer2->setEnabled(false); // no read-out here
+    while (!watch.painted && timer.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double shownMs = msSince(timer);
+    if (!watch.painted || !form.Auswertbox->isVisible())
+        qFatal("the evaluation box was not shown");
+    form.BitBtn2Click(form.BitBtn2);
+    QApplication::processEvents();
+    return {handlerMs, shownMs, MediaPlayer::localPath(form.MediaPlayer1.FileName)};
+}
+
+void report(const char *what, const std::vector<double> &handler, const std::vector<double> &shown)
+{
+    const Summary h = summarise(handler);
+    const Summary s = summarise(shown);
+    std::printf("%s, %zu evaluations: tick handler median %.2f / max %.2f ms; box painted after median %.2f / "
+                "max %.2f ms\n",
+                what, handler.size(), h.median, h.max, s.median, s.max);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
+        qputenv("SDL_AUDIODRIVER", "dummy");
+    QApplication app(argc, argv);
+    WorkDir work;
+    PrintedDialogs dialogs;
+    SystemClock clock;
+
+    {
+        SilentOutput silent;
+        TGlForm form(Platform{&dialogs, &silent, &clock, nullptr});
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form))
+            qFatal("the window did not come up");
+        form.InitPanel->hide(); // as when a player has been chosen; it would cover the box
+        std::vector<double> handler, shown;
+        evaluate(form); // warm-up: first paint of the box's fonts and glyphs
+        for (int i = 0; i < 200; ++i) {
+            const Timing t = evaluate(form);
+            handler.push_back(t.handlerMs);
+            shown.push_back(t.shownMs);
+        }
+        report("silent sound output", handler, shown);
+    }
+    {
+        SdlSoundOutput output;
+        TGlForm form(Platform{&dialogs, &output, &clock, nullptr});
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form))
+            qFatal("the window did not come up");
+        form.InitPanel->hide(); // as when a player has been chosen; it would cover the box
+        std::vector<double> handler, shown;
+        for (int i = 0; i < 6; ++i) {
+            const Timing t = evaluate(form);
+            const double sound = lengthMs(t.sound);
+            handler.push_back(t.handlerMs - sound);
+            shown.push_back(t.shownMs - sound);
+        }
+        report(qPrintable(QStringLiteral("SDL output on the '%1' driver, less the evaluation sound's length")
+                              .arg(output.driverName())),
+               handler, shown);
+    }
+    return 0;
+}
