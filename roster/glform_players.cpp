@@ -86,6 +86,9 @@ void TGlForm::InitclearBtnClick(QObject *)
         return;
     players::remove(sav, k);
     delete InitBox->takeItem(k);
+    // The list moves the selection on to the next entry by itself; a second click would then
+    // remove that player too, without anyone having chosen it.
+    InitBox->setCurrentRow(-1);
     state.slot = players::slotAfterRemoval(state.slot, k);
 }
 
