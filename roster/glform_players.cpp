@@ -9,6 +9,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int NameLength = RosterRecord::NameCapacity;
@@ -170,7 +172,9 @@ void TGlForm::SaveBtnClick(QObject *)
         sav.write(playerBuffer);
         InitBox->item(state.slot)->setText(line);
     } else {
-        sav.seek(sav.count());
+        // Record 0 is the champion's place even when a short file does not hold it whole; an
+        // append never lands there, so those bytes stay and list entry i still shows record i + 1.
+        sav.seek(std::max<std::int64_t>(sav.count(), 1));
         sav.write(playerBuffer);
         InitBox->addItem(line);
         state.slot = int(sav.count() - 2);
