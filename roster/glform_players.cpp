@@ -1,6 +1,7 @@
 // Choosing, creating, saving, renaming and removing players; opening and closing the roster file.
 
 #include "app/glform.h"
+#include "roster/cp1252.h"
 #include "roster/players.h"
 #include "roster/savinit.h"
 
@@ -16,6 +17,13 @@ namespace {
 constexpr int NameLength = RosterRecord::NameCapacity;
 const QString RosterFileName = QStringLiteral("sav");
 const QString StartingBalance = QStringLiteral("250");
+
+/// A typed name as the roster will hold it: one Windows-1252 character each, '?' for what it lacks.
+/// Taken this way, the play state, the list line and the duplicate check agree with the file.
+QString asStored(const QString &typed)
+{
+    return fromCp1252(toCp1252(typed));
+}
 
 /// The selected entry of the player list, or -1 when none is.
 int selectedEntry(const QListWidget *list)
@@ -46,7 +54,7 @@ void TGlForm::InitnewBtnClick(QObject *)
 
 void TGlForm::InitOKBtnClick(QObject *)
 {
-    const QString typed = InitEdit->text();
+    const QString typed = asStored(InitEdit->text());
     if (!typed.isEmpty() && players::nameTaken(sav, playerBuffer, InitBox->count(), typed)) {
         m_platform.dialogs->showMessage(QStringLiteral("This name already exists!!"));
         return;
@@ -122,7 +130,7 @@ void TGlForm::ChangeOkBtnClick(QObject *)
     const int k = selectedEntry(InitBox);
     if (k < 0)
         return;
-    const QString typed = InitEdit->text();
+    const QString typed = asStored(InitEdit->text());
     if (players::nameTaken(sav, playerBuffer, InitBox->count(), typed)) {
         m_platform.dialogs->showMessage(QStringLiteral("This name already exists !!"));
         return;
