@@ -1,0 +1,132 @@
+#pragma once
+// Helpers for driving the player selection panel of the real window: roster files built from
+// records, clicks that insist on the button being in view, and reading back list and file.
+
+#include "roster/rosterrecord.h"
+#include "support/gamefixture.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStringList>
+#include <QTest>
+#include <initializer_list>
+
+namespace playerwindow {
+
+inline QByteArray bytesOf(const RosterRecord &record)
+{
+    return QByteArray(reinterpret_cast<const char *>(record.bytes().data()), RosterRecord::Size);
+}
+
+/// A player record as this game writes it into a fresh buffer: every byte outside name, balance
+/// and rounds is zero.
+inline RosterRecord stored(const QString &name, qint32 balance, qint32 rounds = 0)
+{
+    RosterRecord record;
+    record.setName(name);
+    record.setBalance(balance);
+    record.setRounds(rounds);
+    return record;
+}
+
+/// A roster file: the champion, then the players in list order.
+inline QByteArray savOf(const QList<RosterRecord> &players, const RosterRecord &champion = RosterRecord::defaultChampion())
+{
+    QByteArray bytes = bytesOf(champion);
+    for (const RosterRecord &p : players)
+        bytes += bytesOf(p);
+    return bytes;
+}
+
+/// Record n of a roster file's bytes (0 is the champion).
+inline RosterRecord recordAt(const QByteArray &sav, int n)
+{
+    RosterRecord::Bytes raw{};
+    const QByteArray slice = sav.mid(n * RosterRecord::Size, RosterRecord::Size);
+    std::copy(slice.begin(), slice.end(), raw.begin());
+    return RosterRecord(raw);
+}
+
+inline QStringList listLines(const QListWidget *list)
+{
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i)
+        lines << list->item(i)->text();
+    return lines;
+}
+
+inline QStringList storedLines(const QList<RosterRecord> &players)
+{
+    QStringList lines;
+    for (const RosterRecord &p : players)
+        lines << listLine(p);
+    return lines;
+}
+
+/// Clicks a button the way the player does; false when it is not in view, so nobody could click it.
+[[nodiscard]] inline bool press(QPushButton *button)
+{
+    if (!button->isVisible() || !button->isEnabled())
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
+}
+
+/// Clicks entry row of the player list; false when the list takes no clicks.
+[[nodiscard]] inline bool pick(QListWidget *list, int row)
+{
+    if (!list->isVisible() || !list->isEnabled() || row >= list->count())
+        return false;
+    QListWidgetItem *item = list->item(row);
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    return item->isSelected();
+}
+
+/// Types text into the name field, replacing what it held.
+inline void typeName(TGlForm &form, const QString &text)
+{
+    form.InitEdit->clear();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // QTest's own typing knows only ASCII; anything else arrives as the key's text, a whole
+        // character at a time (both halves of a surrogate pair in one key).
+        const QChar c = text.at(i);
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(form.InitEdit, char(c.unicode()));
+            continue;
+        }
+        const qsizetype length = c.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString key = text.mid(i, length);
+        i += length - 1;
+        QTest::sendKeyEvent(QTest::Press, form.InitEdit, Qt::Key_unknown, key, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, form.InitEdit, Qt::Key_unknown, key, Qt::NoModifier);
+    }
+}
+
+/// True when no lamp of the ring is lit: every dark lamp still lies on top, as created.
+inline bool lampsDark(TGlForm &form)
+{
+    for (int n = 1; n <= 30; ++n) {
+        if (!form.FindComponent(QStringLiteral("i%1").arg(n))->isVisible())
+            return false;
+    }
+    return true;
+}
+
+/// True when the machine reset has just run: its symbol texts and the first lamp phase.
+inline bool machineReset(TGlForm &form)
+{
+    return form.Edit1->text() == QStringLiteral("ROCK") && form.Edit2->text() == QStringLiteral("ON")
+        && form.Edit3->text() == QStringLiteral("BUDDY!!!!!") && !form.InitabortButton->isVisible()
+        && form.FindComponent(QStringLiteral("Im1"))->isVisible() && !form.FindComponent(QStringLiteral("i1"))->isVisible()
+        && !form.FindComponent(QStringLiteral("Im2"))->isVisible();
+}
+
+/// Leaves a mark the machine reset wipes out, so a test can tell whether it ran.
+inline void disturbMachine(TGlForm &form)
+{
+    form.Edit1->setText(QStringLiteral("dirty"));
+}
+
+} // namespace playerwindow

@@ -1,0 +1,558 @@
+// Player selection through the window: new, load, save, clear, rename and the panel's own buttons,
+// checked on the screen, the play state and the bytes of sav.
+
+#include "playerwindow.h"
+
+#include <QLabel>
+
+using namespace playerwindow;
+
+namespace {
+
+const QString Saved = QStringLiteral("saved");
+
+// Three players with balances and rounds of their own, so a mix-up shows.
+QList<RosterRecord> threePlayers()
+{
+    return {stored(QStringLiteral("Anna"), 100, 1), stored(QStringLiteral("Bernadette"), -5, 22),
+            stored(QStringLiteral("Carl"), 3000, 333)};
+}
+
+// Loads entry row and brings the selection panel back with "load", as a player does before
+// switching players.
+bool loadAndReopen(TGlForm &form, int row)
+{
+    return pick(form.InitBox, row) && press(form.InitloadBtn) && press(form.LoadBtn);
+}
+
+} // namespace
+
+class PlayerSelectionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void newPlayer_data();
+    void newPlayer();
+    void unsavedNameIsNoDuplicate();
+    void load_data();
+    void load();
+    void noSelectionDoesNothing_data();
+    void noSelectionDoesNothing();
+    void saveTwice();
+    void clear_data();
+    void clear();
+    void clearThenSave_data();
+    void clearThenSave();
+    void clearLeavesNothingSelected();
+    void rename_data();
+    void rename();
+    void renameToTakenNameKeepsRenameMode();
+    void renameModeSurvivesAbort();
+    void quitShowsGoodbye();
+    void abortKeepsPlayer();
+};
+
+void PlayerSelectionTest::newPlayer_data()
+{
+    QTest::addColumn<QStringList>("storedNames");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("name");
+
+    const QString twenty = QStringLiteral("ABCDEFGHIJKLMNOPQRST");
+    QTest::newRow("fresh name") << QStringList{QStringLiteral("Anna")} << QStringLiteral("Nora") << true
+                                << QStringLiteral("Nora");
+    QTest::newRow("duplicate") << QStringList{QStringLiteral("Anna"), QStringLiteral("Nora")} << QStringLiteral("Nora")
+                               << false << QString();
+    QTest::newRow("differs in case") << QStringList{QStringLiteral("Nora")} << QStringLiteral("nora") << true
+                                     << QStringLiteral("nora");
+    QTest::newRow("trailing blank is no match") << QStringList{QStringLiteral("Nora")} << QStringLiteral("Nora ")
+                                                << true << QStringLiteral("Nora ");
+    QTest::newRow("empty with unknown stored") << QStringList{QStringLiteral("unknown")} << QString() << true
+                                               << QStringLiteral("unknown");
+    QTest::newRow("over 20 characters") << QStringList{QStringLiteral("Anna")} << twenty + QStringLiteral("UVW")
+                                        << true << twenty;
+    QTest::newRow("over 20, first 20 stored") << QStringList{twenty} << twenty + QStringLiteral("U") << true << twenty;
+    QTest::newRow("Windows-1252 letters") << QStringList{QStringLiteral("Anna")} << QString::fromUtf8("Jürgen €")
+                                          << true << QString::fromUtf8("Jürgen €");
+    // The roster holds Windows-1252 only: a name is taken as it will be stored, so the play state,
+    // the list and the duplicate check agree with the file.
+    QTest::newRow("outside Windows-1252") << QStringList{QStringLiteral("Anna")} << QString::fromUtf8("Ωmega😀")
+                                          << true << QStringLiteral("?mega?");
+    QTest::newRow("stored as a taken name") << QStringList{QStringLiteral("?mega")} << QString::fromUtf8("Ωmega")
+                                            << false << QString();
+}
+
+void PlayerSelectionTest::newPlayer()
+{
+    QFETCH(QStringList, storedNames);
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    QFETCH(QString, name);
+
+    QList<RosterRecord> players;
+    for (const QString &n : storedNames)
+        players << stored(n, 77, 9);
+    const QByteArray before = savOf(players);
+    GameFixture game(&before);
+    game.start();
+    TGlForm &form = game.form();
+
+    // Play a stored player first, so every field the new player sets had another value.
+    QVERIFY(loadAndReopen(form, 0));
+    disturbMachine(form);
+    QVERIFY(press(form.InitnewBtn));
+    QVERIFY(form.NamePanel->isVisible());
+    QVERIFY(form.InitNewLabel->isVisible());
+    QVERIFY(form.InitEdit->hasFocus());
+    typeName(form, typed);
+    QVERIFY(press(form.InitOkBtn));
+
+    QCOMPARE(game.savBytes(), before);
+    QCOMPARE(listLines(form.InitBox), storedLines(players));
+    if (!accepted) {
+        QCOMPARE(game.dialogs.messages, QStringList{QStringLiteral("This name already exists!!")});
+        QCOMPARE(form.InitEdit->text(), typed);
+        QVERIFY(form.NamePanel->isVisible());
+        QVERIFY(form.InitPanel->isVisible());
+        QVERIFY(form.InitabortButton->isVisible());
+        QCOMPARE(form.state.playerName, storedNames.first());
+        QCOMPARE(form.PunkteEdit->text(), QStringLiteral("77"));
+        QCOMPARE(form.state.slot, 0);
+        QCOMPARE(form.state.rounds, 9);
+        QCOMPARE(form.Edit1->text(), QStringLiteral("dirty"));
+        return;
+    }
+    QCOMPARE(game.dialogs.messages, QStringList());
+    QCOMPARE(form.state.playerName, name);
+    QCOMPARE(form.PunkteEdit->text(), QStringLiteral("250"));
+    QCOMPARE(form.state.slot, -1);
+    QCOMPARE(form.state.rounds, 0);
+    QCOMPARE(form.InitEdit->text(), QString());
+    QVERIFY(!form.NamePanel->isVisible());
+    QVERIFY(!form.InitPanel->isVisible());
+    QVERIFY(form.GetBitBtn->isVisible());
+    QVERIFY(machineReset(form));
+}
+
+void PlayerSelectionTest::unsavedNameIsNoDuplicate()
+{
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    for (int i = 0; i < 2; ++i) {
+        if (i > 0)
+            QVERIFY(press(form.LoadBtn));
+        QVERIFY(press(form.InitnewBtn));
+        typeName(form, QStringLiteral("Nora"));
+        QVERIFY(press(form.InitOkBtn));
+        QVERIFY(!form.InitPanel->isVisible());
+    }
+    QCOMPARE(game.dialogs.messages, QStringList());
+}
+
+void PlayerSelectionTest::load_data()
+{
+    QTest::addColumn<int>("row");
+    for (int row = 0; row < 3; ++row)
+        QTest::addRow("entry %d", row) << row;
+}
+
+void PlayerSelectionTest::load()
+{
+    QFETCH(int, row);
+    const QList<RosterRecord> players = threePlayers();
+    const QByteArray before = savOf(players);
+    GameFixture game(&before);
+    game.start();
+    TGlForm &form = game.form();
+    disturbMachine(form);
+
+    QVERIFY(pick(form.InitBox, row));
+    QVERIFY(press(form.InitloadBtn));
+
+    const RosterRecord &record = players[row];
+    QCOMPARE(form.PunkteEdit->text(), QString::number(record.balance()));
+    QCOMPARE(form.state.playerName, record.name());
+    QCOMPARE(form.state.rounds, record.rounds());
+    QCOMPARE(form.state.slot, row);
+    QVERIFY(!form.InitPanel->isVisible());
+    QVERIFY(form.GetBitBtn->isVisible());
+    QVERIFY(machineReset(form));
+    QCOMPARE(game.savBytes(), before);
+    QCOMPARE(game.dialogs.messages, QStringList());
+    QCOMPARE(game.dialogs.errors, QStringList());
+}
+
+void PlayerSelectionTest::noSelectionDoesNothing_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("withPlayers");
+    QTest::addColumn<QStringList>("messages");
+
+    for (const char *button : {"InitloadBtn", "InitclearBtn", "InitChangeBtn"}) {
+        QTest::addRow("%s, players stored", button) << QString::fromLatin1(button) << true << QStringList();
+        QTest::addRow("%s, champion only", button)
+            << QString::fromLatin1(button) << false
+            << (qstrcmp(button, "InitChangeBtn") == 0 ? QStringList{QStringLiteral("not possible")} : QStringList());
+    }
+}
+
+void PlayerSelectionTest::noSelectionDoesNothing()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, withPlayers);
+    QFETCH(QStringList, messages);
+
+    const QByteArray before = withPlayers ? savOf(threePlayers()) : savOf({});
+    GameFixture game(&before);
+    game.start();
+    TGlForm &form = game.form();
+    const QStringList lines = listLines(form.InitBox);
+    QCOMPARE(form.InitBox->selectedItems().size(), 0);
+
+    QVERIFY(press(form.component<QPushButton>(button)));
+
+    QCOMPARE(game.dialogs.messages, messages);
+    QCOMPARE(game.dialogs.errors, QStringList());
+    QCOMPARE(game.savBytes(), before);
+    QCOMPARE(listLines(form.InitBox), lines);
+    QCOMPARE(form.state.slot, -1);
+    QVERIFY(form.InitPanel->isVisible());
+    QVERIFY(!form.NamePanel->isVisible());
+    QVERIFY(!form.GetBitBtn->isVisible());
+    QVERIFY(form.InitBox->isEnabled());
+}
+
+void PlayerSelectionTest::saveTwice()
+{
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    QVERIFY(press(form.InitnewBtn));
+    typeName(form, QStringLiteral("Nora"));
+    QVERIFY(press(form.InitOkBtn));
+
+    // "saved" may only be said once the record is in the file.
+    QList<QByteArray> onDiskAtMessage;
+    game.dialogs.onBox = [&] { onDiskAtMessage << game.savBytes(); };
+
+    const QByteArray champion = bytesOf(RosterRecord::defaultChampion());
+    QVERIFY(press(form.SaveBtn));
+    const QByteArray first = champion + bytesOf(stored(QStringLiteral("Nora"), 250, 0));
+    QCOMPARE(game.savBytes(), first);
+    QCOMPARE(listLines(form.InitBox), QStringList{QStringLiteral("Nora 250 $")});
+    QCOMPARE(form.state.slot, 0);
+
+    form.setBalance(1234);
+    form.state.rounds = 5;
+    QVERIFY(press(form.SaveBtn));
+    const QByteArray second = champion + bytesOf(stored(QStringLiteral("Nora"), 1234, 5));
+    QCOMPARE(game.savBytes(), second);
+    QCOMPARE(listLines(form.InitBox), QStringList{QStringLiteral("Nora 1234 $")});
+    QCOMPARE(form.state.slot, 0);
+
+    QCOMPARE(game.dialogs.messages, (QStringList{Saved, Saved}));
+    QCOMPARE(onDiskAtMessage, (QList<QByteArray>{first, second}));
+}
+
+void PlayerSelectionTest::clear_data()
+{
+    QTest::addColumn<int>("players");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QList<int>>("left");
+
+    QTest::newRow("first") << 3 << 0 << QList<int>{1, 2};
+    QTest::newRow("middle") << 3 << 1 << QList<int>{0, 2};
+    QTest::newRow("last") << 3 << 2 << QList<int>{0, 1};
+    QTest::newRow("only") << 1 << 0 << QList<int>{};
+}
+
+void PlayerSelectionTest::clear()
+{
+    QFETCH(int, players);
+    QFETCH(int, row);
+    QFETCH(QList<int>, left);
+
+    const QList<RosterRecord> all = threePlayers().mid(0, players);
+    RosterRecord champion = stored(QStringLiteral("Champ"), 9000, 41);
+    champion.setDate(QStringLiteral("24.12.99"));
+    const QByteArray before = savOf(all, champion);
+    GameFixture game(&before);
+    game.start();
+    TGlForm &form = game.form();
+
+    QVERIFY(pick(form.InitBox, row));
+    QVERIFY(press(form.InitclearBtn));
+
+    QList<RosterRecord> kept;
+    for (int i : left)
+        kept << all[i];
+    QCOMPARE(game.savBytes(), savOf(kept, champion));
+    QCOMPARE(listLines(form.InitBox), storedLines(kept));
+    QCOMPARE(form.champion, champion);
+    QCOMPARE(form.state.slot, -1);
+    QCOMPARE(game.dialogs.messages, QStringList());
+    QCOMPARE(game.dialogs.errors, QStringList());
+}
+
+void PlayerSelectionTest::clearThenSave_data()
+{
+    QTest::addColumn<int>("loaded");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<int>("slotAfterRemoval");
+    QTest::addColumn<QStringList>("namesAfterSave");
+
+    // Only the current player's own record may change; its own entry gone, the save appends.
+    QTest::newRow("own entry") << 1 << 1 << -1
+                               << QStringList{QStringLiteral("Anna"), QStringLiteral("Carl"), QStringLiteral("Bernadette")};
+    QTest::newRow("entry before") << 2 << 0 << 1 << QStringList{QStringLiteral("Bernadette"), QStringLiteral("Carl")};
+    QTest::newRow("entry after") << 0 << 2 << 0 << QStringList{QStringLiteral("Anna"), QStringLiteral("Bernadette")};
+    // -1: a new player named Nora, not saved yet.
+    QTest::newRow("unsaved player") << -1 << 0 << -1
+                                    << QStringList{QStringLiteral("Bernadette"), QStringLiteral("Carl"), QStringLiteral("Nora")};
+}
+
+void PlayerSelectionTest::clearThenSave()
+{
+    QFETCH(int, loaded);
+    QFETCH(int, removed);
+    QFETCH(int, slotAfterRemoval);
+    QFETCH(QStringList, namesAfterSave);
+
+    const QList<RosterRecord> all = threePlayers();
+    const QByteArray before = savOf(all);
+    GameFixture game(&before);
+    game.start();
+    TGlForm &form = game.form();
+    const QString current = loaded < 0 ? QStringLiteral("Nora") : all[loaded].name();
+
+    if (loaded < 0) {
+        QVERIFY(press(form.InitnewBtn));
+        typeName(form, current);
+        QVERIFY(press(form.InitOkBtn));
+        QVERIFY(press(form.LoadBtn));
+    } else {
+        QVERIFY(loadAndReopen(form, loaded));
+    }
+    QVERIFY(pick(form.InitBox, removed));
+    QVERIFY(press(form.InitclearBtn));
+    QCOMPARE(form.state.slot, slotAfterRemoval);
+
+    form.setBalance(4711);
+    QVERIFY(press(form.SaveBtn));
+
+    const QByteArray after = game.savBytes();
+    QCOMPARE(after.size(), (namesAfterSave.size() + 1) * RosterRecord::Size);
+    QCOMPARE(recordAt(after, 0), RosterRecord::defaultChampion());
+    QStringList names;
+    for (int n = 1; n <= namesAfterSave.size(); ++n) {
+        const RosterRecord record = recordAt(after, n);
+        names << record.name();
+        QCOMPARE(form.InitBox->item(n - 1)->text(), listLine(record));
+        // The current player's record holds the new balance; everybody else's is untouched.
+        if (record.name() == current) {
+            QCOMPARE(record.balance(), 4711);
+            continue;
+        }
+        const auto original = std::find_if(all.begin(), all.end(), [&](const RosterRecord &r) { return r.name() == record.name(); });
+        QVERIFY(original != all.end());
+        QCOMPARE(record.balance(), original->balance());
+        QCOMPARE(record.rounds(), original->rounds());
+    }
+    QCOMPARE(names, namesAfterSave);
+    QCOMPARE(form.state.slot, namesAfterSave.indexOf(current));
+    QCOMPARE(form.InitBox->count(), namesAfterSave.size());
+}
+
+void PlayerSelectionTest::clearLeavesNothingSelected()
+{
+    // A second click of "clear player" must not take the next player with it.
+    const QList<RosterRecord> all = threePlayers();
+    const QByteArray before = savOf(all);
+    GameFixture game(&before);
+    game.start();
+    TGlForm &form = game.form();
+
+    QVERIFY(pick(form.InitBox, 0));
+    QVERIFY(press(form.InitclearBtn));
+    QCOMPARE(form.InitBox->selectedItems().size(), 0);
+    QVERIFY(press(form.InitclearBtn));
+    QCOMPARE(game.savBytes(), savOf(all.mid(1)));
+    QCOMPARE(listLines(form.InitBox), storedLines(all.mid(1)));
+}
+
+void PlayerSelectionTest::rename_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("storedName");
+
+    const QString twenty = QStringLiteral("ABCDEFGHIJKLMNOPQRST");
+    QTest::newRow("new name") << QStringLiteral("Bea") << QStringLiteral("Bea");
+    QTest::newRow("differs in case") << QStringLiteral("carl") << QStringLiteral("carl");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("over 20 characters") << twenty + QStringLiteral("UVW") << twenty;
+    QTest::newRow("outside Windows-1252") << QString::fromUtf8("Ωmega") << QStringLiteral("?mega");
+}
+
+void PlayerSelectionTest::rename()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, storedName);
+
+    const QList<RosterRecord> all = threePlayers();
+    const QByteArray before = savOf(all);
+    QByteArray after;
+    {
+        GameFixture game(&before);
+        game.start();
+        TGlForm &form = game.form();
+        // Rename the current player's own record: the play state keeps its name.
+        QVERIFY(loadAndReopen(form, 1));
+        QVERIFY(pick(form.InitBox, 1));
+        QVERIFY(press(form.InitChangeBtn));
+        QVERIFY(form.InitChangeLabel->isVisible());
+        QVERIFY(!form.InitNewLabel->isVisible());
+        QVERIFY(form.ChangeOkBtn->isVisible());
+        QVERIFY(!form.InitOkBtn->isVisible());
+        QVERIFY(!form.InitBox->isEnabled());
+        QVERIFY(!form.InitclearBtn->isEnabled());
+        QVERIFY(!form.InitChangeBtn->isEnabled());
+        QCOMPARE(form.InitEdit->text(), QStringLiteral("Bernadette"));
+
+        typeName(form, typed);
+        QVERIFY(press(form.ChangeOkBtn));
+
+        QCOMPARE(game.dialogs.messages, QStringList());
+        const QString shown = typed.size() > 20 ? typed : storedName;
+        QCOMPARE(form.InitBox->item(1)->text(), shown + QStringLiteral(" -5 $"));
+        after = game.savBytes();
+        QCOMPARE(after.size(), before.size());
+        QCOMPARE(after.left(2 * RosterRecord::Size), before.left(2 * RosterRecord::Size));
+        QCOMPARE(after.mid(3 * RosterRecord::Size), before.mid(3 * RosterRecord::Size));
+        const RosterRecord renamed = recordAt(after, 2);
+        QCOMPARE(renamed.name(), storedName);
+        QCOMPARE(renamed.balance(), -5);
+        QCOMPARE(renamed.rounds(), 22);
+
+        // Back in new-name mode for the next time the name entry opens.
+        QVERIFY(!form.NamePanel->isVisible());
+        QVERIFY(!form.InitNewLabel->isHidden());
+        QVERIFY(!form.InitOkBtn->isHidden());
+        QVERIFY(form.InitChangeLabel->isHidden());
+        QVERIFY(form.ChangeOkBtn->isHidden());
+        QVERIFY(form.InitBox->isEnabled());
+        QVERIFY(form.InitclearBtn->isEnabled());
+        QVERIFY(form.InitChangeBtn->isEnabled());
+        QCOMPARE(form.InitEdit->text(), typed);
+        QCOMPARE(form.state.playerName, QStringLiteral("Bernadette"));
+        QCOMPARE(form.state.slot, 1);
+    }
+
+    // After a restart the list shows what the record holds.
+    GameFixture again(&after);
+    again.start();
+    QCOMPARE(again.form().InitBox->item(1)->text(), storedName + QStringLiteral(" -5 $"));
+}
+
+void PlayerSelectionTest::renameToTakenNameKeepsRenameMode()
+{
+    const QByteArray before = savOf(threePlayers());
+    GameFixture game(&before);
+    game.start();
+    TGlForm &form = game.form();
+
+    QVERIFY(pick(form.InitBox, 0));
+    QVERIFY(press(form.InitChangeBtn));
+    // Unchanged, and then another player's name: the chosen record takes part in the check.
+    for (const QString &name : {QStringLiteral("Anna"), QStringLiteral("Carl")}) {
+        typeName(form, name);
+        QVERIFY(press(form.ChangeOkBtn));
+        QCOMPARE(game.dialogs.messages.takeFirst(), QStringLiteral("This name already exists !!"));
+        QCOMPARE(form.InitEdit->text(), name);
+        QVERIFY(form.NamePanel->isVisible());
+        QVERIFY(form.ChangeOkBtn->isVisible());
+        QVERIFY(form.InitChangeLabel->isVisible());
+        QVERIFY(!form.InitBox->isEnabled());
+    }
+    QCOMPARE(game.savBytes(), before);
+    QCOMPARE(listLines(form.InitBox), storedLines(threePlayers()));
+}
+
+void PlayerSelectionTest::renameModeSurvivesAbort()
+{
+    const QByteArray before = savOf(threePlayers());
+    GameFixture game(&before);
+    game.start();
+    TGlForm &form = game.form();
+
+    QVERIFY(loadAndReopen(form, 0));
+    QVERIFY(pick(form.InitBox, 2));
+    QVERIFY(press(form.InitChangeBtn));
+    typeName(form, QStringLiteral("Carlo"));
+    QVERIFY(press(form.InitabortButton));
+    QVERIFY(!form.InitPanel->isVisible());
+
+    QVERIFY(press(form.LoadBtn));
+    QVERIFY(form.NamePanel->isVisible());
+    QVERIFY(form.ChangeOkBtn->isVisible());
+    QVERIFY(form.InitChangeLabel->isVisible());
+    QVERIFY(!form.InitOkBtn->isVisible());
+    QVERIFY(!form.InitBox->isEnabled());
+    QCOMPARE(form.InitEdit->text(), QStringLiteral("Carlo"));
+
+    // "new player" only moves the focus while a rename is open.
+    QVERIFY(press(form.InitnewBtn));
+    QVERIFY(form.ChangeOkBtn->isVisible());
+
+    QVERIFY(press(form.ChangeOkBtn));
+    QCOMPARE(recordAt(game.savBytes(), 3).name(), QStringLiteral("Carlo"));
+    QCOMPARE(form.InitBox->item(2)->text(), QStringLiteral("Carlo 3000 $"));
+    QCOMPARE(game.dialogs.messages, QStringList());
+}
+
+void PlayerSelectionTest::quitShowsGoodbye()
+{
+    const QByteArray before = savOf(threePlayers());
+    GameFixture game(&before);
+    game.start();
+    TGlForm &form = game.form();
+    QVERIFY(loadAndReopen(form, 0));
+    QVERIFY(form.GetBitBtn->isVisible());
+
+    QVERIFY(press(form.InitquitButton));
+    QVERIFY(!form.InitPanel->isVisible());
+    QVERIFY(form.EndePanel->isVisible());
+    QVERIFY(!form.GetBitBtn->isVisible());
+    QVERIFY(!form.RekordPan->isVisible());
+    QCOMPARE(game.savBytes(), before);
+}
+
+void PlayerSelectionTest::abortKeepsPlayer()
+{
+    const QByteArray before = savOf(threePlayers());
+    GameFixture game(&before);
+    game.start();
+    TGlForm &form = game.form();
+    QVERIFY(pick(form.InitBox, 2));
+    QVERIFY(press(form.InitloadBtn));
+    QVERIFY(!form.InitabortButton->isVisible());
+    form.setBalance(99);
+
+    QVERIFY(press(form.LoadBtn));
+    QVERIFY(form.InitPanel->isVisible());
+    QVERIFY(form.InitabortButton->isVisible());
+    QVERIFY(pick(form.InitBox, 0));
+    QVERIFY(press(form.InitabortButton));
+
+    QVERIFY(!form.InitPanel->isVisible());
+    QVERIFY(!form.InitabortButton->isVisible());
+    QVERIFY(form.GetBitBtn->isVisible());
+    QCOMPARE(form.state.playerName, QStringLiteral("Carl"));
+    QCOMPARE(form.state.slot, 2);
+    QCOMPARE(form.state.rounds, 333);
+    QCOMPARE(form.PunkteEdit->text(), QStringLiteral("99"));
+    QCOMPARE(game.savBytes(), before);
+}
+
+QTEST_MAIN(PlayerSelectionTest)
+#include "tst_playerselection.moc"
