@@ -2,7 +2,8 @@
 // device, and how long a waited sound takes. Plain lines on standard output.
 //
 // The first part runs on the driver SDL_AUDIODRIVER names (dummy when unset, so the bench stays quiet);
-// the second on SDL's disk driver, whose output file shows when each sample reached the "device".
+// the second on SDL's disk driver, whose output file shows which samples reached the "device" and,
+// watched as it grows, when.
 
 #include "sound/sdlsoundoutput.h"
 #include "sound/testwav.h"
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <memory>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -86,42 +89,82 @@ void tickCost()
     printMs("waited 200 ms sound", waitedPlays(output, 10));
 }
 
-// One device session on the disk driver: ticks played at known wall times, their onsets found in the file.
-// Device time is frames / the session's measured pace, counted from the moment the device opened.
-void diskSession(const QString &rawPath, std::vector<double> &latency, std::vector<double> &waited, double &pace)
+// When did the device get frame F? The disk driver writes each buffer as the callback fills it, through a
+// stdio buffer, so the file grows in steps right after a callback; watching its size gives pairs of
+// (wall time, frames written) that map any frame to the wall time its callback ran.
+class DeviceClock {
+public:
+    explicit DeviceClock(QByteArray path, int frameBytes) : m_path(std::move(path)), m_frameBytes(frameBytes) {}
+
+    /// Watches the file until the given time.
+    void watchUntil(Clock::time_point until)
+    {
+        while (Clock::now() < until) {
+            struct stat st {};
+            if (::stat(m_path.constData(), &st) == 0 && (m_marks.empty() || st.st_size > m_marks.back().frames * m_frameBytes))
+                m_marks.push_back({Clock::now(), st.st_size / m_frameBytes});
+            QThread::usleep(200);
+        }
+    }
+    /// The wall time at which frame was handed to the device; false when outside what was watched.
+    bool timeOf(qint64 frame, Clock::time_point *at) const
+    {
+        for (size_t i = 1; i < m_marks.size(); ++i) {
+            const Mark &a = m_marks[i - 1], &b = m_marks[i];
+            if (frame >= a.frames && frame <= b.frames) {
+                const double share = double(frame - a.frames) / double(b.frames - a.frames);
+                *at = a.at + std::chrono::duration_cast<Clock::duration>((b.at - a.at) * share);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    struct Mark {
+        Clock::time_point at;
+        qint64 frames;
+    };
+    QByteArray m_path;
+    int m_frameBytes;
+    std::vector<Mark> m_marks;
+};
+
+// One device session on the disk driver: ticks played at known times, their onsets found in the file.
+void diskSession(const QString &rawPath, std::vector<double> &latency, std::vector<double> &waited)
 {
     qputenv("SDL_AUDIODRIVER", "disk");
     qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(rawPath));
     auto output = std::make_unique<SdlSoundOutput>();
-    const auto opened = Clock::now();
     const int channels = output->channels();
+    DeviceClock device(QFile::encodeName(rawPath), channels * 2);
 
     // Ticks 60 to 82 ms apart, so play() lands at every phase of the device's buffer.
     constexpr int ticks = 16;
-    std::vector<double> playedAt;
-    QThread::msleep(30);
+    std::vector<Clock::time_point> playedAt;
+    device.watchUntil(Clock::now() + std::chrono::milliseconds(30));
     for (int i = 0; i < ticks; ++i) {
-        playedAt.push_back(msSince(opened));
+        playedAt.push_back(Clock::now());
         output->open("data/tick.wav");
         output->play(false);
-        QThread::msleep(60 + (i * 7) % 23);
+        device.watchUntil(Clock::now() + std::chrono::milliseconds(60 + (i * 7) % 23));
     }
     const std::vector<double> waitedHere = waitedPlays(*output, 1);
     waited.insert(waited.end(), waitedHere.begin(), waitedHere.end());
-    const auto closing = Clock::now();
     output.reset(); // closes the file
 
     const QList<qint16> raw = testwav::readRaw(rawPath);
     const qsizetype frames = raw.size() / channels;
-    // The disk driver paces itself with whole-millisecond sleeps, so its pace is measured, not assumed.
-    const double framesPerMs = double(frames) / msSince(opened, closing);
-    pace = framesPerMs;
     bool silent = true;
     size_t found = 0;
     for (qsizetype f = 0; f < frames && found < playedAt.size(); ++f) {
         const bool sounding = raw[f * channels] != 0;
-        if (sounding && silent)
-            latency.push_back(double(f) / framesPerMs - playedAt[found++]);
+        if (sounding && silent) {
+            Clock::time_point reached;
+            if (device.timeOf(f, &reached))
+                latency.push_back(msSince(playedAt[found], reached));
+            ++found;
+        }
         silent = !sounding;
     }
     if (found < playedAt.size())
@@ -130,17 +173,9 @@ void diskSession(const QString &rawPath, std::vector<double> &latency, std::vect
 
 void diskLatency(const QString &rawPath)
 {
-    constexpr int sessions = 5;
-    std::vector<double> latency, waited, paces;
-    for (int i = 0; i < sessions; ++i) {
-        double pace = 0;
-        diskSession(rawPath, latency, waited, pace);
-        paces.push_back(pace * 1000.0 / 44100.0 * 100.0);
-    }
-    const Stats p = statsOf(paces);
-    std::printf("disk driver: pace %.1f%% to %.1f%% of real time over %d sessions "
-                "(a machine under load makes the latency below less exact)\n",
-                p.min, p.max, sessions);
+    std::vector<double> latency, waited;
+    for (int session = 0; session < 5; ++session)
+        diskSession(rawPath, latency, waited);
     if (!latency.empty())
         printMs("disk driver: play() to first sample at the device", latency);
     printMs("disk driver: waited 200 ms sound", waited);
