@@ -185,21 +185,16 @@ void PlayerSelectionTest::load()
 
 void PlayerSelectionTest::noSelectionDoesNothing_data()
 {
-    QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("withPlayers");
     QTest::addColumn<QStringList>("messages");
 
-    for (const char *button : {"InitloadBtn", "InitclearBtn", "InitChangeBtn"}) {
-        QTest::addRow("%s, players stored", button) << QString::fromLatin1(button) << true << QStringList();
-        QTest::addRow("%s, champion only", button)
-            << QString::fromLatin1(button) << false
-            << (qstrcmp(button, "InitChangeBtn") == 0 ? QStringList{QStringLiteral("not possible")} : QStringList());
-    }
+    // "change name" without player records still says so.
+    QTest::newRow("players stored") << true << QStringList();
+    QTest::newRow("champion only") << false << QStringList{QStringLiteral("not possible")};
 }
 
 void PlayerSelectionTest::noSelectionDoesNothing()
 {
-    QFETCH(QString, button);
     QFETCH(bool, withPlayers);
     QFETCH(QStringList, messages);
 
@@ -210,7 +205,10 @@ void PlayerSelectionTest::noSelectionDoesNothing()
     const QStringList lines = listLines(form.InitBox);
     QCOMPARE(form.InitBox->selectedItems().size(), 0);
 
-    QVERIFY(press(form.component<QPushButton>(button)));
+    // Nothing of these may fall back on record 0, the champion's.
+    QVERIFY(press(form.InitloadBtn));
+    QVERIFY(press(form.InitclearBtn));
+    QVERIFY(press(form.InitChangeBtn));
 
     QCOMPARE(game.dialogs.messages, messages);
     QCOMPARE(game.dialogs.errors, QStringList());
