@@ -196,30 +196,34 @@ std::unique_ptr<SdlSoundOutput::Sound> SdlSoundOutput::decode(const QString &pat
     }
 
     SDL_RWops *rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(got));
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wavFormat{};
     Uint8 *wav = nullptr;
     Uint32 wavBytes = 0;
-    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &wav, &wavBytes))
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &wavFormat, &wav, &wavBytes))
         throw openError(path, QStringLiteral("not a valid WAV file (%1)").arg(QString::fromUtf8(SDL_GetError())));
     std::unique_ptr<Uint8, void (*)(Uint8 *)> wavOwner(wav, SDL_FreeWAV);
 
     auto sound = std::make_unique<Sound>();
-    if (spec.format == m_format && spec.channels == m_channels && spec.freq == m_rate) {
+    if (wavFormat.format == m_format && wavFormat.channels == m_channels && wavFormat.freq == m_rate) {
         sound->samples.assign(wav, wav + wavBytes);
     } else {
         // SDL_AudioCVT rather than SDL_AudioStream: 2.26's stream drops the last 512 input frames on flush.
+        const auto convertError = [&] {
+            const QString why = QString::fromUtf8(SDL_GetError());
+            return openError(path, QStringLiteral("cannot convert its sound format (%1)").arg(why));
+        };
         SDL_AudioCVT cvt{};
-        if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, m_format, static_cast<Uint8>(m_channels),
-                              m_rate) < 0)
-            throw openError(path, QStringLiteral("cannot convert its sound format (%1)").arg(QString::fromUtf8(SDL_GetError())));
-        const std::size_t inBytes = wavBytes / (SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels)
-                                    * (SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels);
+        if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, m_format,
+                              static_cast<Uint8>(m_channels), m_rate) < 0)
+            throw convertError();
+        const std::size_t inFrameBytes = SDL_AUDIO_BITSIZE(wavFormat.format) / 8 * wavFormat.channels;
+        const std::size_t inBytes = wavBytes / inFrameBytes * inFrameBytes;
         sound->samples.resize(inBytes * static_cast<std::size_t>(cvt.len_mult));
         std::memcpy(sound->samples.data(), wav, inBytes);
         cvt.buf = sound->samples.data();
         cvt.len = static_cast<int>(inBytes);
         if (SDL_ConvertAudio(&cvt) != 0)
-            throw openError(path, QStringLiteral("cannot convert its sound format (%1)").arg(QString::fromUtf8(SDL_GetError())));
+            throw convertError();
         sound->samples.resize(static_cast<std::size_t>(cvt.len_cvt));
         sound->samples.shrink_to_fit();
     }

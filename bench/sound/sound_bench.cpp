@@ -101,7 +101,9 @@ public:
     {
         while (Clock::now() < until) {
             struct stat st {};
-            if (::stat(m_path.constData(), &st) == 0 && (m_marks.empty() || st.st_size > m_marks.back().frames * m_frameBytes))
+            const bool grew = ::stat(m_path.constData(), &st) == 0
+                && (m_marks.empty() || st.st_size > m_marks.back().frames * m_frameBytes);
+            if (grew)
                 m_marks.push_back({Clock::now(), st.st_size / m_frameBytes});
             QThread::usleep(200);
         }

@@ -288,8 +288,10 @@ void TestSdlSoundDisk::convertsToTheDeviceFormat()
     const int expected = testwav::framesFor(ms, 44100);
     QVERIFY2(qAbs(frames - expected) <= expected / 50, qPrintable(QStringLiteral("%1 frames").arg(frames)));
     const qsizetype middle = (first + last) / 2 * 2;
-    for (int c = 0; c < 2; ++c)
-        QVERIFY2(qAbs(out[middle + c] - level) <= level / 50, qPrintable(QStringLiteral("level %1").arg(out[middle + c])));
+    for (int c = 0; c < 2; ++c) {
+        const qint16 heard = out[middle + c];
+        QVERIFY2(qAbs(heard - level) <= level / 50, qPrintable(QStringLiteral("level %1").arg(heard)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSdlSoundDisk)
