@@ -230,6 +230,17 @@ bool TGlForm::eventFilter(QObject *watched, QEvent *event)
         auto *widget = qobject_cast<QWidget *>(watched);
         if (widget && widget->window() == this && widget == QApplication::focusWidget())
             return handleKey(static_cast<QKeyEvent *>(event));
+    } else if (event->type() == QEvent::FocusOut) {
+        // A control hidden or disabled while it has the focus leaves the focus to the window itself,
+        // not to the next control in the tab order: after a click on "start" or a stake's "OK" the
+        // next Enter or space must not click whatever button comes next, such as "Get dollars".
+        auto *widget = qobject_cast<QWidget *>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool moved = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+                           || reason == Qt::OtherFocusReason;
+        if (moved && widget && widget != this && widget->window() == this && isVisible()
+            && (!widget->isVisible() || !widget->isEnabled()))
+            setFocus(Qt::OtherFocusReason);
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -28,6 +28,8 @@ private slots:
     void altQQuitsFromAnEdit();
     void altQQuitsToTheChampionWhenTheBalanceBeatsIt();
     void spaceClicksTheFocusedButton();
+    void keyAfterTheClickedButtonWentAwayClicksNothing_data();
+    void keyAfterTheClickedButtonWentAwayClicksNothing();
     void tooltipsOnlyWhereGiven();
     void crossHairOnButtonsExceptFour();
     void cleanupTestCase();
@@ -288,6 +290,48 @@ void KeysTest::spaceClicksTheFocusedButton()
     QTest::keyClick(form.SpiBitBtn, Qt::Key_Space);
     QVERIFY(form.GeSe->isVisible());
     QVERIFY(!form.SpiBitBtn->isEnabled());
+}
+
+void KeysTest::keyAfterTheClickedButtonWentAwayClicksNothing_data()
+{
+    QTest::addColumn<int>("clicks"); // 1: the stake's OK, 2: then "start", 3: then "stop"
+    QTest::addColumn<int>("key");
+    const std::pair<const char *, int> clicks[] = {{"stake OK", 1}, {"start", 2}, {"stop", 3}};
+    for (const auto &[what, n] : clicks) {
+        QTest::addRow("%s, Enter", what) << n << int(Qt::Key_Return);
+        QTest::addRow("%s, space", what) << n << int(Qt::Key_Space);
+    }
+}
+
+void KeysTest::keyAfterTheClickedButtonWentAwayClicksNothing()
+{
+    // The clicked button hides or disables itself; the focus must not pass to the next button
+    // ("Get dollars" comes next), or the key would open the withdrawal in the middle of a round.
+    QFETCH(int, clicks);
+    QFETCH(int, key);
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    steps::createPlayer(game);
+    QTest::mouseClick(form.SpiBitBtn, Qt::LeftButton);
+    form.SetzEdit->setText(QStringLiteral("5"));
+    QTest::mouseClick(form.SetzOkBtn, Qt::LeftButton);
+    if (clicks >= 2)
+        QTest::mouseClick(form.FindComponent(QStringLiteral("staButton1")), Qt::LeftButton);
+    if (clicks >= 3)
+        QTest::mouseClick(form.FindComponent(QStringLiteral("stoButton1")), Qt::LeftButton);
+    form.Timer1->setEnabled(false); // the reel is not the point here
+    QWidget *focus = QApplication::focusWidget();
+    const QString before = panelsInView(form);
+    const auto played = game.sound.played.size();
+    QTest::keyClick(focus, Qt::Key(key));
+    QCOMPARE(panelsInView(form), before);
+    QVERIFY(!form.getPanel->isVisible());
+    QCOMPARE(game.sound.played.size(), played);
+    // The window itself holds the focus now; Tab leads on to a control again.
+    QCOMPARE(focus, static_cast<QWidget *>(&form));
+    QTest::keyClick(focus, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != &form);
 }
 
 void KeysTest::tooltipsOnlyWhereGiven()
