@@ -15,8 +15,9 @@ GameFixture::GameFixture(const QByteArray *sav) : m_previousDir(QDir::currentPat
     const QDir assets(qEnvironmentVariable("ZANDAVO_SOURCE_DIR") + QStringLiteral("/assets/data"));
     QDir work(m_dir.path());
     work.mkdir(QStringLiteral("data"));
+    // Links, not copies: quick, and removing one takes only this directory's recording away.
     for (const QString &file : assets.entryList({QStringLiteral("*.wav")}, QDir::Files))
-        QFile::copy(assets.filePath(file), work.filePath(QStringLiteral("data/") + file));
+        QFile::link(assets.filePath(file), work.filePath(QStringLiteral("data/") + file));
     if (sav) {
         QFile f(work.filePath(QStringLiteral("sav")));
         f.open(QIODevice::WriteOnly);
