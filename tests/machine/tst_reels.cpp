@@ -1,0 +1,408 @@
+// The reels and the lamp ring, ticked by hand: where a stopped reel rests, how it slows down, what
+// each stop hands on, how the lamps chase, and what the machine reset puts back. Then the timer the
+// reels run on, against the clock.
+
+#include "app/gamesteps.h"
+#include "machine/gametimer.h"
+#include "machine/reels.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
+
+class ReelsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void restsOnThePictureAfterTheOneInViewAtStop_data();
+    void restsOnThePictureAfterTheOneInViewAtStop();
+    void stopBeforeTheFirstStepAndTheNextRound();
+    void lampsChaseOneLampPerStep();
+    void machineResetPutsReelsAndLampsBack();
+    void missingTickSoundIsReportedOnceAndTheReelStillStops();
+    void timerKeepsItsCountdownWhenNothingChanges_data();
+    void timerKeepsItsCountdownWhenNothingChanges();
+    void timerRestartsItsCountdownOnANewInterval();
+    void disabledTimerStaysQuiet();
+};
+
+namespace {
+
+QPushButton *startButton(TGlForm &form, int reel)
+{
+    return form.component<QPushButton>(QStringLiteral("staButton%1").arg(reel));
+}
+
+QPushButton *stopButton(TGlForm &form, int reel)
+{
+    return form.component<QPushButton>(QStringLiteral("stoButton%1").arg(reel));
+}
+
+QLineEdit *symbolField(TGlForm &form, int reel)
+{
+    return form.component<QLineEdit>(QStringLiteral("Edit%1").arg(reel));
+}
+
+/// The picture positions (1..6) of reel k whose images are in view.
+QList<int> positionsInView(TGlForm &form, int reel)
+{
+    QList<int> positions;
+    for (int p = 1; p <= 6; ++p) {
+        if (form.FindComponent(QStringLiteral("Image%1").arg(reels::firstImage(reel) + p - 1))->isVisible())
+            positions << p;
+    }
+    return positions;
+}
+
+/// The lit lamps; fails the test through the result when a pair shows both or neither image.
+QList<int> litLamps(TGlForm &form)
+{
+    QList<int> lit;
+    for (int n = 1; n <= 30; ++n) {
+        const bool on = form.FindComponent(QStringLiteral("Im%1").arg(n))->isVisible();
+        const bool off = form.FindComponent(QStringLiteral("i%1").arg(n))->isVisible();
+        if (on == off)
+            return {-n};
+        if (on)
+            lit << n;
+    }
+    return lit;
+}
+
+QList<int> everyFifthFrom(int first)
+{
+    QList<int> lamps;
+    for (int n = first; n <= 30; n += 5)
+        lamps << n;
+    return lamps;
+}
+
+/// One tick of the reel timer, dispatched the way the timer dispatches it.
+void tick(TGlForm &form)
+{
+    form.guard([&] { form.Timer1Timer(form.Timer1); });
+}
+
+/// Ticks the reel timer until it switches itself off; the gaps are the intervals in force between
+/// the ticks, the last (stopping) tick leaving none.
+struct Run {
+    int steps = 0;
+    QList<int> gaps;
+};
+Run tickUntilRest(TGlForm &form, int limit = 30)
+{
+    Run run;
+    while (form.Timer1->enabled() && run.steps < limit) {
+        tick(form);
+        ++run.steps;
+        if (form.Timer1->enabled())
+            run.gaps << form.Timer1->interval();
+    }
+    return run;
+}
+
+const QList<int> SlowingGaps = {225, 375, 525, 675, 825, 975};
+
+/// Starts the current reel, lets it step freeSteps times, clicks its stop and lets it come to rest.
+Run spin(TGlForm &form, int freeSteps)
+{
+    const int reel = form.state.currentReel;
+    QTest::mouseClick(startButton(form, reel), Qt::LeftButton);
+    for (int i = 0; i < freeSteps; ++i)
+        tick(form);
+    QTest::mouseClick(stopButton(form, reel), Qt::LeftButton);
+    return tickUntilRest(form);
+}
+
+/// A started game with a new player whose stake has been accepted: reel 1's start button is up.
+void readyToSpin(GameFixture &game)
+{
+    game.start();
+    steps::createPlayer(game);
+    steps::placeStake(game);
+}
+
+} // namespace
+
+void ReelsTest::restsOnThePictureAfterTheOneInViewAtStop_data()
+{
+    QTest::addColumn<int>("reel");
+    QTest::addColumn<int>("atStop"); // picture position in view when stop is clicked
+    for (int p = 1; p <= 6; ++p)
+        QTest::addRow("reel 1, position %d", p) << 1 << p;
+    QTest::newRow("reel 2, position 6") << 2 << 6;
+    QTest::newRow("reel 2, position 3") << 2 << 3;
+    QTest::newRow("reel 3, position 6") << 3 << 6;
+    QTest::newRow("reel 3, position 1") << 3 << 1;
+}
+
+void ReelsTest::restsOnThePictureAfterTheOneInViewAtStop()
+{
+    QFETCH(int, reel);
+    QFETCH(int, atStop);
+    GameFixture game;
+    readyToSpin(game);
+    TGlForm &form = game.form();
+    // Earlier reels are stopped before their first step: each rests on its second picture.
+    for (int k = 1; k < reel; ++k)
+        QCOMPARE(spin(form, 0).steps, 7);
+    QCOMPARE(form.state.currentReel, reel);
+    const int roundsBefore = form.state.rounds;
+
+    QTest::mouseClick(startButton(form, reel), Qt::LeftButton);
+    QVERIFY(!startButton(form, reel)->isVisible());
+    QVERIFY(stopButton(form, reel)->isVisible() && stopButton(form, reel)->isEnabled());
+    QVERIFY(form.Timer1->enabled());
+    QCOMPARE(form.Timer1->interval(), 75);
+    // From position 1 the reel needs atStop - 1 steps, or a whole turn for position 1 itself.
+    const int freeSteps = (atStop + 4) % 6 + 1;
+    for (int i = 0; i < freeSteps; ++i)
+        tick(form);
+    QCOMPARE(positionsInView(form, reel), QList<int>{atStop});
+    QCOMPARE(symbolField(form, reel)->text(), reels::symbolText(atStop));
+    QCOMPARE(form.Timer1->interval(), 75);
+
+    QTest::mouseClick(stopButton(form, reel), Qt::LeftButton);
+    QVERIFY(stopButton(form, reel)->isVisible());
+    QVERIFY(!stopButton(form, reel)->isEnabled());
+    const auto playedBefore = game.sound.played.size();
+    const Run run = tickUntilRest(form);
+
+    const int rest = atStop % 6 + 1;
+    QCOMPARE(run.steps, 7);
+    QCOMPARE(run.gaps, SlowingGaps);
+    QCOMPARE(positionsInView(form, reel), QList<int>{rest});
+    QCOMPARE(symbolField(form, reel)->text(), reels::symbolText(rest));
+    QCOMPARE(form.state.stopPosition[reel], reels::firstImage(reel) + rest - 1);
+    QCOMPARE(game.sound.played.size() - playedBefore, std::size_t(7));
+    for (auto i = playedBefore; i < game.sound.played.size(); ++i) {
+        QCOMPARE(game.sound.played[i].path, QStringLiteral("data/Wechsel.wav"));
+        QVERIFY(!game.sound.played[i].waited);
+    }
+    QVERIFY(!form.Timer1->enabled());
+    QVERIFY(stopButton(form, reel)->isVisible() && !stopButton(form, reel)->isEnabled());
+
+    if (reel < 3) {
+        // The next reel is offered at the free-running pace; the round is not over.
+        QCOMPARE(form.state.currentReel, reel + 1);
+        QVERIFY(startButton(form, reel + 1)->isVisible());
+        QCOMPARE(form.Timer1->interval(), 75);
+        QCOMPARE(form.state.rounds, roundsBefore);
+        QVERIFY(!form.ProgressPanel->isVisible());
+        QVERIFY(!form.Hilftimer->enabled());
+    } else {
+        QCOMPARE(form.state.currentReel, 3);
+        for (int k = 1; k <= 3; ++k) {
+            QVERIFY(!startButton(form, k)->isVisible());
+            QVERIFY(stopButton(form, k)->isVisible() && !stopButton(form, k)->isEnabled());
+        }
+        QCOMPARE(form.state.rounds, roundsBefore + 1);
+        QVERIFY(form.ProgressPanel->isVisible());
+        QVERIFY(form.Hilftimer->enabled());
+        QCOMPARE(form.Hilftimer->interval(), 100);
+        QCOMPARE(form.state.progressTicks, 0);
+    }
+    QVERIFY(game.dialogs.errors.isEmpty());
+}
+
+void ReelsTest::stopBeforeTheFirstStepAndTheNextRound()
+{
+    GameFixture game;
+    readyToSpin(game);
+    TGlForm &form = game.form();
+    // Round one: reel 1 stopped with position 4 in view rests on 5; reels 2 and 3 on 2.
+    QCOMPARE(spin(form, 3).steps, 7);
+    QCOMPARE(spin(form, 0).steps, 7);
+    QCOMPARE(spin(form, 0).steps, 7);
+    QCOMPARE(form.state.stopPosition[1], 5);
+    QCOMPARE(form.state.stopPosition[2], 8);
+    QCOMPARE(form.state.stopPosition[3], 14);
+    const int phase = form.state.lampPhase;
+    const QList<int> lit = litLamps(form);
+    QCOMPARE(form.state.rounds, 1);
+
+    // Round two goes on from where round one stopped: Init touches neither reels nor lamps.
+    form.Hilftimer->setEnabled(false);
+    form.ProgressPanel->hide();
+    form.Init();
+    QCOMPARE(form.state.currentReel, 1);
+    QCOMPARE(form.state.lampPhase, phase);
+    QCOMPARE(litLamps(form), lit);
+    QCOMPARE(positionsInView(form, 1), QList<int>{5});
+    QCOMPARE(form.Edit1->text(), reels::symbolText(5));
+    QVERIFY(startButton(form, 1)->isVisible());
+    for (int k = 1; k <= 3; ++k)
+        QVERIFY(!stopButton(form, k)->isVisible());
+
+    // Stopped before its first step, the reel still makes 7 steps and rests one after where it was.
+    const Run run = spin(form, 0);
+    QCOMPARE(run.steps, 7);
+    QCOMPARE(run.gaps, SlowingGaps);
+    QCOMPARE(positionsInView(form, 1), QList<int>{6});
+    QCOMPARE(form.Edit1->text(), reels::symbolText(6));
+    QCOMPARE(form.state.stopPosition[1], 6);
+    // 24 steps in round one and 7 now, from phase 1: the phase went on counting across the rounds.
+    QCOMPARE(form.state.lampPhase, 2);
+    QCOMPARE(litLamps(form), everyFifthFrom(form.state.lampPhase));
+    // Reel 2 picks up from its own stop position too.
+    QTest::mouseClick(startButton(form, 2), Qt::LeftButton);
+    tick(form);
+    QCOMPARE(positionsInView(form, 2), QList<int>{3});
+    QCOMPARE(form.Edit2->text(), reels::symbolText(3));
+}
+
+void ReelsTest::lampsChaseOneLampPerStep()
+{
+    GameFixture game;
+    readyToSpin(game);
+    TGlForm &form = game.form();
+    QCOMPARE(litLamps(form), everyFifthFrom(1));
+    QTest::mouseClick(startButton(form, 1), Qt::LeftButton);
+    tick(form);
+    QCOMPARE(litLamps(form), (QList<int>{2, 7, 12, 17, 22, 27}));
+    for (int phase = 3; phase <= 5; ++phase) {
+        tick(form);
+        QCOMPARE(litLamps(form), everyFifthFrom(phase));
+    }
+    tick(form);
+    QCOMPARE(litLamps(form), (QList<int>{1, 6, 11, 16, 21, 26}));
+    QCOMPARE(form.state.lampPhase, 1);
+}
+
+void ReelsTest::machineResetPutsReelsAndLampsBack()
+{
+    GameFixture game;
+    readyToSpin(game);
+    TGlForm &form = game.form();
+    spin(form, 3);
+    spin(form, 1);
+    QTest::mouseClick(startButton(form, 3), Qt::LeftButton);
+    tick(form);
+    tick(form);
+    QVERIFY(form.Timer1->enabled());
+    const int rounds = form.state.rounds;
+
+    form.Einstellungen();
+    QVERIFY(!form.Timer1->enabled());
+    QCOMPARE(form.Timer1->interval(), 75); // the interval is not the reset's business
+    QCOMPARE(form.state.lampPhase, 1);
+    QCOMPARE(litLamps(form), everyFifthFrom(1));
+    QCOMPARE(form.state.stopPosition[1], 1);
+    QCOMPARE(form.state.stopPosition[2], 7);
+    QCOMPARE(form.state.stopPosition[3], 13);
+    for (int k = 1; k <= 3; ++k) {
+        QCOMPARE(positionsInView(form, k), QList<int>{1});
+        QVERIFY(!startButton(form, k)->isVisible());
+        QVERIFY(!stopButton(form, k)->isVisible());
+        QVERIFY(stopButton(form, k)->isEnabled());
+    }
+    QCOMPARE(form.Edit1->text(), QStringLiteral("ROCK"));
+    QCOMPARE(form.Edit2->text(), QStringLiteral("ON"));
+    QCOMPARE(form.Edit3->text(), QStringLiteral("BUDDY!!!!!"));
+    QCOMPARE(form.state.rounds, rounds);
+
+    // The next round starts every reel from its first picture, and its first step replaces the text.
+    form.Init();
+    QTest::mouseClick(startButton(form, 1), Qt::LeftButton);
+    tick(form);
+    QCOMPARE(positionsInView(form, 1), QList<int>{2});
+    QCOMPARE(form.Edit1->text(), QStringLiteral("Glückwunsch"));
+    QCOMPARE(form.Edit2->text(), QStringLiteral("ON"));
+}
+
+void ReelsTest::missingTickSoundIsReportedOnceAndTheReelStillStops()
+{
+    GameFixture game;
+    readyToSpin(game);
+    TGlForm &form = game.form();
+    game.removeSound(QStringLiteral("Wechsel.wav"));
+    const auto playedBefore = game.sound.played.size();
+
+    const Run run = spin(form, 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(game.dialogs.errors.size(), 1);
+    QVERIFY2(game.dialogs.errors.first().contains(QStringLiteral("Wechsel.wav")), qPrintable(game.dialogs.errors.first()));
+    QCOMPARE(run.steps, 7);
+    QCOMPARE(run.gaps, SlowingGaps);
+    QCOMPARE(positionsInView(form, 1), QList<int>{4});
+    QCOMPARE(form.Edit1->text(), reels::symbolText(4));
+    QVERIFY(startButton(form, 2)->isVisible());
+    QCOMPARE(game.sound.played.size(), playedBefore);
+
+    // The next reel runs without a sound and without a further message.
+    QCOMPARE(spin(form, 0).steps, 7);
+    QCoreApplication::processEvents();
+    QCOMPARE(game.dialogs.errors.size(), 1);
+    QVERIFY(startButton(form, 3)->isVisible());
+}
+
+namespace {
+
+/// Milliseconds from enabling a fresh 200 ms timer to its first tick, with poke applied 120 ms in.
+qint64 firstTickAfter(const std::function<void(GameTimer &)> &poke)
+{
+    GameTimer timer(QStringLiteral("probe"), 200);
+    QElapsedTimer clock;
+    qint64 tickedAt = -1;
+    timer.onTimer = [&] {
+        if (tickedAt < 0)
+            tickedAt = clock.elapsed();
+    };
+    clock.start();
+    timer.setEnabled(true);
+    QTest::qWait(120);
+    if (tickedAt < 0)
+        poke(timer);
+    if (!QTest::qWaitFor([&] { return tickedAt >= 0; }, 2000))
+        return -1;
+    return tickedAt;
+}
+
+} // namespace
+
+void ReelsTest::timerKeepsItsCountdownWhenNothingChanges_data()
+{
+    QTest::addColumn<int>("what");
+    QTest::newRow("enabled again") << 0;
+    QTest::newRow("the same interval") << 1;
+}
+
+void ReelsTest::timerKeepsItsCountdownWhenNothingChanges()
+{
+    QFETCH(int, what);
+    const qint64 at = firstTickAfter([what](GameTimer &t) {
+        if (what == 0)
+            t.setEnabled(true);
+        else
+            t.setInterval(200);
+    });
+    // A restart would put the tick near 320 ms.
+    QVERIFY2(at >= 180 && at < 290, qPrintable(QString::number(at)));
+}
+
+void ReelsTest::timerRestartsItsCountdownOnANewInterval()
+{
+    // 150 ms counted from the change: near 270 ms, neither at the old 200 nor at once.
+    const qint64 at = firstTickAfter([](GameTimer &t) { t.setInterval(150); });
+    QVERIFY2(at >= 255 && at < 400, qPrintable(QString::number(at)));
+}
+
+void ReelsTest::disabledTimerStaysQuiet()
+{
+    GameTimer timer(QStringLiteral("probe"), 20);
+    int ticks = 0;
+    timer.onTimer = [&] { ++ticks; };
+    timer.setInterval(10);
+    timer.setEnabled(false);
+    QTest::qWait(60);
+    QCOMPARE(ticks, 0);
+    QVERIFY(!timer.enabled());
+    QCOMPARE(timer.interval(), 10);
+    // Switched on, then off from inside its own tick, it ticks exactly once.
+    timer.onTimer = [&] { ++ticks; timer.setEnabled(false); };
+    timer.setEnabled(true);
+    QTest::qWait(80);
+    QCOMPARE(ticks, 1);
+}
+
+QTEST_MAIN(ReelsTest)
+#include "tst_reels.moc"
