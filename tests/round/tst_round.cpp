@@ -109,9 +109,11 @@ void RoundTest::stake()
     TGlForm &form = game.form();
     QVERIFY(newPlayer(form));
     form.state.stake = 77; // the stake of an earlier round, kept when a new one is refused
+    form.SetzEdit->setText(QStringLiteral("77"));
     form.SpiBitBtn->click();
     QVERIFY(form.GeSe->isVisible());
     QCOMPARE(QApplication::focusWidget(), form.SetzEdit);
+    QCOMPARE(form.SetzEdit->selectedText(), QStringLiteral("77")); // typing replaces the last stake
     form.SetzEdit->setText(typed);
     const qsizetype playedBefore = game.sound.played.size();
     if (enterKey)
