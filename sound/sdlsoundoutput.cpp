@@ -18,11 +18,12 @@
 
 namespace {
 
-// 44.1 kHz 16-bit stereo; 512 frames (11.6 ms) keeps the reel tick close to the reels.
+// 44.1 kHz 16-bit stereo; 256 frames (5.8 ms) keeps the reel tick close to the reels and the
+// spoken pieces close together: a piece ends mid-buffer, and the next starts with the next buffer.
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr SDL_AudioFormat kFormat = AUDIO_S16SYS;
-constexpr Uint16 kBufferFrames = 512;
+constexpr Uint16 kBufferFrames = 256;
 
 // No sound of the game comes near this; larger files are not worth loading into memory.
 constexpr std::int64_t kMaxFileSize = 16 * 1024 * 1024;
