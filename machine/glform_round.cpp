@@ -90,7 +90,10 @@ void TGlForm::HilfTimer2Timer(QObject *)
     // The timer is off before the read-out starts: a word waited for must not let it tick again.
     HilfTimer2->setEnabled(false);
     sprechen(balance());
-    LoadBtn->setEnabled(true);
+    // Closed and replayed within the 100 ms before the read-out: the new round keeps "load" locked.
+    const bool newRoundRunning = !Auswertbox->isVisible() && !SpiBitBtn->isEnabled();
+    if (!newRoundRunning)
+        LoadBtn->setEnabled(true);
 }
 
 void TGlForm::BitBtn2Click(QObject *)

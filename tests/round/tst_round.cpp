@@ -312,6 +312,19 @@ void RoundTest::loadButtonLockedUntilBalanceSpoken()
     QVERIFY(buttonsAre("balance spoken", true, false));
     form.BitBtn2->click();
     QVERIFY(buttonsAre("evaluation closed", true, true));
+
+    // Closed and played again before the read-out: the late read-out leaves the new round's lock.
+    placeStake(form, QStringLiteral("10"));
+    QVERIFY(spinTo(form, 1, 4));
+    QVERIFY(spinTo(form, 2, 5));
+    QVERIFY(spinTo(form, 3, 6));
+    for (int i = 0; i < 15; ++i)
+        tickProgress(form);
+    form.BitBtn2->click();
+    form.SpiBitBtn->click();
+    QVERIFY(buttonsAre("next round staking", false, false));
+    tickSpeech(form);
+    QVERIFY(buttonsAre("late read-out", false, false));
 }
 
 void RoundTest::progressStartsAtOneEveryRound()
