@@ -1,0 +1,13 @@
+// The floor for start-up, memory and idle figures: an empty Qt main window, shown as the game
+// shows its own, with nothing else in the program.
+
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.showMaximized();
+    return app.exec();
+}

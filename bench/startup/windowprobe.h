@@ -1,0 +1,23 @@
+#pragma once
+// Linked into both windows that startup_bench starts (the game and a bare QMainWindow): it hooks
+// into QApplication as it is constructed, so the program's own main() stays exactly as it is.
+//
+// Command line (unknown to the program itself, so it ignores it):
+//   --probe=exit   print "painted <ns>" at the main window's first paint, "frame <ns>" when the
+//                  event loop turns again (the whole first frame is on screen), then quit
+//   --probe=idle   the same, then stay: after 2 s print "counting <ns>", count the timer events of
+//                  the next 3 s, print them and "idle-done <ns>", and wait to be killed
+// Times are CLOCK_MONOTONIC nanoseconds, comparable with the bench's own clock.
+
+#include <QString>
+#include <functional>
+
+class QObject;
+
+namespace windowprobe {
+
+/// Names the program's own timer behind a timer event's receiver, or returns an empty string for
+/// Qt's own. The game's windows set it; the bare window has no timers of its own.
+extern std::function<QString(QObject *receiver)> ownTimer;
+
+} // namespace windowprobe

@@ -1,0 +1,85 @@
+#pragma once
+// What every benchmark prints: figures summarised the same way, and one RESULT line per target with
+// the game's figure, the floor measured in the same run, their ratio and whether the target is met.
+// scripts/bench.sh gathers the RESULT lines into the closing summary.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct Stats {
+    std::size_t n = 0;
+    double min = NAN, median = NAN, p90 = NAN, max = NAN, mean = NAN;
+};
+
+inline Stats stats(std::vector<double> values)
+{
+    Stats s;
+    s.n = values.size();
+    if (values.empty())
+        return s;
+    std::sort(values.begin(), values.end());
+    const auto at = [&](double q) { return values[std::min(values.size() - 1, std::size_t(q * double(values.size())))]; };
+    s.min = values.front();
+    s.max = values.back();
+    // The middle value, or the mean of the two middle ones.
+    const std::size_t mid = values.size() / 2;
+    s.median = values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+    s.p90 = at(0.9);
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    s.mean = sum / double(values.size());
+    return s;
+}
+
+inline std::vector<double> absolute(std::vector<double> values)
+{
+    for (double &v : values)
+        v = std::fabs(v);
+    return values;
+}
+
+/// "1.23x", or "-" when the floor is zero or missing (nothing to divide by).
+inline std::string ratioText(double game, double floor)
+{
+    if (!(std::fabs(floor) > 0) || std::isnan(game))
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2fx", game / floor);
+    return text;
+}
+
+inline std::string number(double value, int decimals)
+{
+    if (std::isnan(value))
+        return "-";
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+/// One figure against its target. floor is NAN when the figure has no floor of its own.
+inline void result(const char *area, const std::string &figure, double game, double floor, const char *unit,
+                   int decimals, const std::string &target, bool met)
+{
+    std::printf("RESULT %s | %s | game %s %s | floor %s | ratio %s | target %s | %s\n", area, figure.c_str(),
+                number(game, decimals).c_str(), unit, std::isnan(floor) ? "-" : (number(floor, decimals) + " " + unit).c_str(),
+                ratioText(game, floor).c_str(), target.c_str(), met ? "met" : "NOT MET");
+    std::fflush(stdout);
+}
+
+/// A figure kept for the record, with no target of its own.
+inline void note(const char *area, const std::string &figure, double game, double floor, const char *unit, int decimals)
+{
+    std::printf("RESULT %s | %s | game %s %s | floor %s | ratio %s | target - | for the record\n", area, figure.c_str(),
+                number(game, decimals).c_str(), unit, std::isnan(floor) ? "-" : (number(floor, decimals) + " " + unit).c_str(),
+                ratioText(game, floor).c_str());
+    std::fflush(stdout);
+}
+
+} // namespace bench
