@@ -1,13 +1,24 @@
-// Roster file figures for a large roster: start-up, duplicate check, load, save and removal.
+// Roster figures at 100,000 players, each next to the floor measured in the same run: copying the
+// same 4.4 MB file with QFile::copy, which reads and writes every byte once through the page cache.
+// The file operations are the game's own (savInit, fillList, players::...); the removal is also
+// timed through the window, as the player's click does it, to the list painted without the entry.
 
+#include "app/glform.h"
+#include "bench/support/quietgame.h"
+#include "bench/support/report.h"
+#include "bench/support/rosterfile.h"
+#include "roster/players.h"
 #include "roster/savinit.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -15,35 +26,24 @@ namespace {
 
 constexpr int Players = 100000;
 constexpr int Runs = 7;
+constexpr const char *Area = "roster";
 
 double msSince(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
-double median(std::vector<double> values)
+double median(const std::vector<double> &values) { return bench::stats(values).median; }
+
+/// The floor: the whole file copied, the copy removed between runs.
+double copyMs(const QString &from, const QString &to)
 {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    QFile::remove(to);
+    QElapsedTimer timer;
+    timer.start();
+    if (!QFile::copy(from, to))
+        qFatal("cannot copy %s", qPrintable(from));
+    return msSince(timer);
 }
 
-void writeRoster(const QString &path, int players)
-{
-    QByteArray bytes;
-    bytes.reserve((players + 1) * RosterRecord::Size);
-    auto append = [&](const RosterRecord &r) { bytes.append(reinterpret_cast<const char *>(r.bytes().data()), RosterRecord::Size); };
-    append(RosterRecord::defaultChampion());
-    RosterRecord record;
-    for (int i = 1; i <= players; ++i) {
-        record.setName(QStringLiteral("Player %1").arg(i));
-        record.setBalance(i % 5000);
-        record.setRounds(i % 97);
-        record.setDate(QStringLiteral("1.2.03"));
-        append(record);
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-// savInit + fillList as the window does at start-up; returns milliseconds.
+/// savInit + fillList as the window does at start-up, into a plain list; milliseconds.
 double startUp(const QString &path, qsizetype expectedLines)
 {
     QElapsedTimer timer;
@@ -59,40 +59,96 @@ double startUp(const QString &path, qsizetype expectedLines)
     return ms;
 }
 
+/// Notes that a widget has been painted.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget *widget) { widget->installEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+/// The first entry selected and removed with the window's clear button, until the list has been
+/// painted without it.
+std::vector<double> removalThroughWindow()
+{
+    bench::WorkDir work;
+    bench::writeRoster(work.path(QStringLiteral("sav")), Players);
+    bench::PrintedDialogs dialogs;
+    bench::SilentOutput sound;
+    SystemClock clock;
+    TGlForm form(Platform{&dialogs, &sound, &clock, nullptr});
+    form.show();
+    QApplication::processEvents();
+    if (form.InitBox->count() != Players)
+        qFatal("the window lists %d players, expected %d", form.InitBox->count(), Players);
+
+    std::vector<double> took;
+    for (int run = 0; run < Runs; ++run) {
+        form.InitBox->setCurrentRow(0);
+        QApplication::processEvents();
+        const QString removed = form.InitBox->item(0)->text();
+        PaintWatch watch(form.InitBox->viewport());
+        QElapsedTimer timer;
+        timer.start();
+        form.InitclearBtn->click();
+        while (!watch.painted && timer.elapsed() < 5000)
+            QApplication::processEvents();
+        took.push_back(msSince(timer));
+        if (form.InitBox->count() != Players - run - 1 || form.InitBox->item(0)->text() == removed)
+            qFatal("the clear button did not remove the first entry");
+    }
+    return took;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char *argv[])
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
+        qputenv("SDL_AUDIODRIVER", "dummy");
+    QApplication app(argc, argv);
     try {
         QTemporaryDir dir;
         const QString big = dir.filePath(QStringLiteral("sav"));
         const QString empty = dir.filePath(QStringLiteral("sav-empty"));
-        writeRoster(big, Players);
-        writeRoster(empty, 0);
+        const QString copy = dir.filePath(QStringLiteral("sav-copy"));
+        bench::writeRoster(big, Players);
+        bench::writeRoster(empty, 0);
+        std::printf("roster file: %d players, %lld bytes; medians of %d runs; floor = QFile::copy of the same file\n",
+                    Players, qlonglong(QFileInfo(big).size()), Runs);
 
-        std::vector<double> full, none;
+        std::vector<double> floor, full, none;
+        copyMs(big, copy); // warm-up: the file in the page cache, as the game finds it after writing it
         for (int i = 0; i < Runs; ++i) {
+            floor.push_back(copyMs(big, copy));
             full.push_back(startUp(big, Players));
             none.push_back(startUp(empty, 0));
         }
-        std::printf("roster start-up %d players: %.1f ms (empty: %.1f ms) target +300 ms\n", Players, median(full),
-                    median(none));
+        const double copied = median(floor);
+        std::printf("  copy of the file: min %.2f / median %.2f / max %.2f ms\n", bench::stats(floor).min, copied,
+                    bench::stats(floor).max);
+        bench::result(Area, "file start-up (open + list 100,000 players) less the empty file's", median(full) - median(none),
+                      copied, "ms", 2, "<= 300 ms", median(full) - median(none) <= 300);
 
         RecordFile file;
         savInit(file, big, 0);
         RosterRecord buffer;
-
         std::vector<double> duplicate, load, write, sync;
-        const QString newcomer = QStringLiteral("Nobody Yet");
         for (int run = 0; run < Runs; ++run) {
             QElapsedTimer timer;
             timer.start();
-            bool found = false;
-            file.seek(1);
-            for (std::int64_t i = 1, n = file.count(); i < n && !found; ++i) {
-                file.read(buffer);
-                found = buffer.name() == newcomer;
-            }
+            if (players::nameTaken(file, buffer, Players, QStringLiteral("Nobody Yet")))
+                qFatal("a name that is not there was found");
             duplicate.push_back(msSince(timer));
 
             const std::int64_t at = 1 + (run * 12347) % Players;
@@ -110,22 +166,27 @@ int main()
             file.sync();
             sync.push_back(msSince(timer));
         }
-        std::printf("roster duplicate check %d players: %.1f ms\n", Players, median(duplicate));
-        std::printf("roster load one player: %.3f ms\n", median(load));
-        std::printf("roster save one player: write %.3f ms + sync %.2f ms target write 5 ms plus the sync\n",
-                    median(write), median(sync));
+        bench::note(Area, "duplicate check over 100,000 names", median(duplicate), copied, "ms", 2);
+        bench::note(Area, "load one player", median(load), copied, "ms", 3);
+        bench::note(Area, "save one player: write", median(write), copied, "ms", 3);
+        bench::note(Area, "save one player: sync (fsync, the disk's own time)", median(sync), copied, "ms", 2);
 
         std::vector<double> removal;
         for (int run = 0; run < Runs; ++run) {
             QElapsedTimer timer;
             timer.start();
-            file.shiftDown(2);
-            file.seek(file.count() - 1);
-            file.truncate();
+            players::remove(file, 0);
             removal.push_back(msSince(timer));
         }
-        std::printf("roster removal of the first of %d players: %.1f ms target 50 ms\n", Players, median(removal));
         file.close();
+        if (QFileInfo(big).size() != qint64(Players + 1 - Runs) * RosterRecord::Size)
+            qFatal("removal left %lld bytes", qlonglong(QFileInfo(big).size()));
+        const double removed = median(removal);
+        bench::result(Area, "removal of the first of 100,000 players, file only", removed, copied, "ms", 2, "<= 50 ms",
+                      removed <= 50);
+        const double clicked = median(removalThroughWindow());
+        bench::result(Area, "removal of the first of 100,000 players, clear button to list painted", clicked, copied,
+                      "ms", 2, "<= 50 ms", clicked <= 50);
     } catch (const EInOutError &e) {
         std::fprintf(stderr, "roster bench: %s\n", e.what());
         return 1;

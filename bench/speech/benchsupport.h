@@ -1,9 +1,8 @@
 #pragma once
-// What both speech benchmarks need: a working directory that sees the game's recordings, boxes that
-// print instead of showing, and the decoding of a recording into the device's sample format.
+// What both speech benchmarks need: the quiet game of bench/support, and the decoding of a recording
+// into the device's sample format.
 
-#include "app/platform.h"
-#include "sound/soundoutput.h"
+#include "bench/support/quietgame.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,36 +19,9 @@
 
 namespace speechbench {
 
-/// A fresh working directory whose data/ is the game's recordings.
-class WorkDir {
-public:
-    WorkDir() : m_previous(QDir::currentPath())
-    {
-        if (!m_dir.isValid()
-            || !QFile::link(QStringLiteral(ZANDAVO_ASSETS_DIR "/data"), m_dir.filePath(QStringLiteral("data"))))
-            qFatal("cannot make a working directory");
-        QDir::setCurrent(m_dir.path());
-    }
-    ~WorkDir() { QDir::setCurrent(m_previous); }
-    QString path(const QString &name) const { return m_dir.filePath(name); }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_previous;
-};
-
-class PrintedDialogs final : public Dialogs {
-public:
-    void showError(const QString &text) override { std::fprintf(stderr, "error box: %s\n", qPrintable(text)); }
-    void showMessage(const QString &text) override { std::fprintf(stderr, "message box: %s\n", qPrintable(text)); }
-};
-
-/// Plays nothing and returns at once: what is left is the game's own time.
-class SilentOutput final : public SoundOutput {
-public:
-    void open(const QString &) override {}
-    void play(bool) override {}
-};
+using bench::PrintedDialogs;
+using bench::SilentOutput;
+using bench::WorkDir;
 
 /// A recording in the device format (16-bit, channels, rate), converted as the game's output converts
 /// it, so its samples can be found again, unchanged, in what reached the device.
