@@ -1,5 +1,7 @@
 #include "roster/players.h"
 
+#include <cerrno>
+
 namespace players {
 
 bool nameTaken(RecordFile &file, RosterRecord &buffer, int entries, const QString &name)
@@ -16,9 +18,10 @@ bool nameTaken(RecordFile &file, RosterRecord &buffer, int entries, const QStrin
 
 void remove(RecordFile &file, int entry)
 {
-    file.shiftDown(entry + 2);
-    file.seek(file.count() - 1);
-    file.truncate();
+    // Entry -1 would be the champion's record.
+    if (entry < 0)
+        throw ioErrorFromErrno(EINVAL);
+    file.remove(entry + 1);
 }
 
 int slotAfterRemoval(int slot, int removed)

@@ -12,7 +12,8 @@ namespace players {
 bool nameTaken(RecordFile &file, RosterRecord &buffer, int entries, const QString &name);
 
 /// Removes player record entry + 1: later records move down by one, then the file is cut by one
-/// record. The champion record is never touched.
+/// record, all or nothing should the program die on the way. The champion record is never touched:
+/// an entry below 0 or past the last record is refused with I/O error 22.
 void remove(RecordFile &file, int entry);
 
 /// The current player's list index after entry removed was taken out of the list: -1 when it was

@@ -8,13 +8,27 @@
 //     2 "File not found", 3 "Invalid filename", 4 "Too many open files", 5 "File access denied"
 //     any other system error      "I/O error <errno>"
 // Whatever an operation wrote before it failed stays written.
+//
+// Every change (write, truncate, shiftDown, remove) first goes into a journal beside the file,
+// "<path>.journal": where it writes, the bytes, the length it cuts to and a checksum. Then the file
+// is changed and the journal removed. Should the program die half way, recover() finds the journal
+// at the next start and finishes the change, or drops a journal that was itself cut short; either
+// way every byte of the file is as before the change or as after it. A journal that cannot be
+// written refuses the change with its error and leaves the file as it was. Files that are not
+// regular files (devices) are changed in place without a journal.
 
 #include "app/errors.h"
 #include "roster/rosterrecord.h"
 
+#include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <vector>
+
+#include <sys/types.h>
+
+struct stat;
 
 class RecordFile {
 public:
@@ -51,10 +65,49 @@ public:
     /// blocks; records moved before a failure stay moved. The last record is left where it was
     /// (the caller truncates). The position afterwards is undefined until the next seek.
     void shiftDown(std::int64_t first);
+    /// Takes record n out: later records move down by one and the file is cut by one record, with
+    /// bytes behind the last whole record dropped too. All or nothing should the program die on the
+    /// way; an I/O error leaves what was moved before it. n must lie in 0..count()-1. The position
+    /// afterwards is undefined until the next seek.
+    void remove(std::int64_t n);
     /// Makes everything written so far durable (fsync).
     void sync();
 
+    /// What recover() found.
+    enum class Recovery {
+        None,      ///< no journal
+        Finished,  ///< a whole journal: the change it holds was made (again)
+        Discarded, ///< a journal cut short, damaged or not matching the file: removed, file untouched
+    };
+    /// Finishes or drops a change that an earlier run left half done (see above). Checked; a journal
+    /// that cannot be read or applied stays for the next try.
+    Recovery recover();
+    /// Removes a journal without looking at it, for a file that has just been made anew.
+    void discardJournal();
+    /// The journal's path for a file at path.
+    static QString journalPath(const QString &path);
+
+    /// The system calls every RecordFile goes through. The game uses the real ones; tests put in
+    /// their own to make a call fail or stop half way.
+    class Sys {
+    public:
+        virtual ~Sys() = default;
+        virtual int open(const char *path, int flags, mode_t mode);
+        virtual int close(int fd);
+        virtual ssize_t pread(int fd, void *buffer, std::size_t count, off_t offset);
+        virtual ssize_t pwrite(int fd, const void *buffer, std::size_t count, off_t offset);
+        virtual int ftruncate(int fd, off_t length);
+        virtual int fstat(int fd, struct stat *st);
+        virtual int fsync(int fd);
+        virtual int unlink(const char *path);
+    };
+    /// Puts sys in place of the system calls (nullptr: the real ones again); returns the one replaced.
+    static Sys *replaceSys(Sys *sys);
+
 private:
+    struct Change;
+    class JournalWriter;
+
     bool openWith(const QString &path, int flags);
     [[noreturn]] static void fail(int errnoValue);
     void check() const;
@@ -62,7 +115,16 @@ private:
 
     void dropReadAhead();
 
+    // Makes change: journal first (its bytes from produce), then apply, then the journal goes.
+    void commit(const Change &change, const std::function<void(JournalWriter &)> &produce,
+                const std::function<void()> &apply);
+    void copyTail(std::int64_t first, std::int64_t total, JournalWriter &journal) const;
+    void moveDown(std::int64_t first, std::int64_t total);
+    void cutAt(off_t length);
+
     int m_fd = -1;
+    bool m_journaled = false; // a regular file: changes go through the journal
+    QByteArray m_journalPath;
     std::int64_t m_position = 0; // in records
     int m_lastErrno = 0;
 

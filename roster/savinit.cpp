@@ -7,8 +7,15 @@ RosterRecord savInit(RecordFile &file, const QString &path, std::int32_t rounds)
     // Only a missing file is created. Any other failure leaves the path alone, because creating
     // over it would empty a player's roster; the checked seek below then reports the closed file.
     // Should the file appear in the meantime, it is opened rather than emptied.
-    if (!file.open(path) && file.lastError() == ENOENT)
-        file.openOrCreate(path);
+    if (!file.open(path) && file.lastError() == ENOENT) {
+        // A journal left beside a file that is gone belongs to nothing.
+        if (file.openOrCreate(path))
+            file.discardJournal();
+    } else if (file.isOpen()) {
+        // A change the last run did not get to finish is finished now, or dropped when its journal
+        // was itself cut short.
+        file.recover();
+    }
     file.seek(0);
     if (file.eof()) {
         file.write(RosterRecord::defaultChampion(rounds));

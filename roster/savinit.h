@@ -9,7 +9,8 @@
 /// Opens the roster file at path for the run and returns the champion, record 0. A missing file is
 /// created and given the default champion (with the given rounds); an empty file gets the default
 /// champion too. A file that exists but cannot be opened is left alone: the seek to record 0 then
-/// fails with I/O error 103. Leaves the position after record 0. Throws EInOutError.
+/// fails with I/O error 103. A change that an earlier run left half done is finished or dropped
+/// first (RecordFile::recover). Leaves the position after record 0. Throws EInOutError.
 RosterRecord savInit(RecordFile &file, const QString &path, std::int32_t rounds);
 
 /// Reads records 1..N in file order into buffer and hands each one's list line to appendLine as it
