@@ -3,6 +3,7 @@
 // the value it already has changes nothing, and changing the interval of a running timer restarts its
 // countdown from now. Precise, since the reel's 75 ms steps and slowing gaps are what the player feels.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -22,8 +23,12 @@ public:
 
 private:
     void restart();
+    void arm();
+    void fire();
 
-    QTimer m_timer;
+    QTimer m_timer;          // single shot, re-armed towards m_deadline
+    QElapsedTimer m_clock;
+    qint64 m_deadline = 0;   // next tick, in nanoseconds on m_clock
     bool m_enabled = false;
     int m_interval;
 };

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
+#include <QThread>
 
 class ReelsTest : public QObject {
     Q_OBJECT
@@ -23,6 +24,7 @@ private slots:
     void timerKeepsItsCountdownWhenNothingChanges();
     void timerRestartsItsCountdownOnANewInterval();
     void disabledTimerStaysQuiet();
+    void overdueTicksComeOnceNotInABurst();
 };
 
 namespace {
@@ -402,6 +404,26 @@ void ReelsTest::disabledTimerStaysQuiet()
     timer.setEnabled(true);
     QTest::qWait(80);
     QCOMPARE(ticks, 1);
+}
+
+void ReelsTest::overdueTicksComeOnceNotInABurst()
+{
+    // A handler that blocks (a sound waited for) holds up the ticks; afterwards the timer ticks once
+    // and then keeps its interval, as the desktop's timer messages do, instead of catching up.
+    GameTimer timer(QStringLiteral("probe"), 20);
+    QElapsedTimer clock;
+    QList<qint64> ticks;
+    timer.onTimer = [&] {
+        ticks << clock.elapsed();
+        if (ticks.size() == 1)
+            QThread::msleep(110);
+    };
+    clock.start();
+    timer.setEnabled(true);
+    QTRY_VERIFY(ticks.size() >= 4);
+    timer.setEnabled(false);
+    QVERIFY2(ticks[2] - ticks[1] >= 12, qPrintable(QStringLiteral("%1 -> %2").arg(ticks[1]).arg(ticks[2])));
+    QVERIFY2(ticks[3] - ticks[2] >= 12, qPrintable(QStringLiteral("%1 -> %2").arg(ticks[2]).arg(ticks[3])));
 }
 
 QTEST_MAIN(ReelsTest)
