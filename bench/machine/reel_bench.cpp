@@ -1,0 +1,222 @@
+// Reel timing with the real event loop and timers: reel 1 runs free for a few steps, is stopped,
+// and each gap between its ticks is measured against the schedule the player should feel
+// (75 ms while free, then 225, 375, 525, 675, 825 and 975 ms after the stop click).
+// Also the cost of opening and starting the tick sound through the media player on SDL.
+
+#include "app/glform.h"
+#include "app/messageboxes.h"
+#include "machine/gametimer.h"
+#include "sound/effects.h"
+#include "sound/mediaplayer.h"
+#include "sound/sdlsoundoutput.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+constexpr int FreeSteps = 5;
+constexpr int Runs = 4;
+constexpr int SoundCalls = 2000;
+
+/// The schedule from the start click: the first tick, the free steps, then the slowing gaps.
+std::vector<double> schedule()
+{
+    std::vector<double> gaps(FreeSteps + 1, 75.0); // start -> tick 1 ... tick 5 -> tick 6
+    for (int g = 225; g <= 975; g += 150)
+        gaps.push_back(g);
+    return gaps;
+}
+
+/// Passes every sound on to the real output and notes when each one is opened: the reel's
+/// handler opens its tick sound at the same step of every tick.
+class ProbeSound final : public SoundOutput {
+public:
+    ProbeSound(SoundOutput &real, const QElapsedTimer &clock) : m_real(real), m_clock(clock) {}
+    void open(const QString &path) override
+    {
+        if (path.endsWith(QLatin1String("Wechsel.wav"))) {
+            ticks.push_back(double(m_clock.nsecsElapsed()) / 1e6);
+            if (afterTick) // runs once the tick's handler has finished
+                QMetaObject::invokeMethod(qApp, afterTick, Qt::QueuedConnection);
+        }
+        m_real.open(path);
+    }
+    void play(bool wait) override { m_real.play(wait); }
+    std::vector<double> ticks;
+    std::function<void()> afterTick;
+
+private:
+    SoundOutput &m_real;
+    const QElapsedTimer &m_clock;
+};
+
+class PrintedDialogs final : public Dialogs {
+public:
+    void showError(const QString &text) override { std::fprintf(stderr, "error display: %s\n", qPrintable(text)); }
+    void showMessage(const QString &text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double maxAbs(const std::vector<double> &v)
+{
+    double m = 0;
+    for (double x : v)
+        m = std::max(m, std::fabs(x));
+    return m;
+}
+
+std::vector<double> absolute(std::vector<double> v)
+{
+    for (double &x : v)
+        x = std::fabs(x);
+    return v;
+}
+
+/// A working directory like the game's: data/ with the recordings.
+void prepareWorkingDirectory(const QTemporaryDir &dir)
+{
+    const QDir assets(QStringLiteral(ZANDAVO_SOURCE_DIR "/assets/data"));
+    QDir work(dir.path());
+    work.mkdir(QStringLiteral("data"));
+    for (const QString &file : assets.entryList({QStringLiteral("*.wav")}, QDir::Files))
+        QFile::copy(assets.filePath(file), work.filePath(QStringLiteral("data/") + file));
+    QDir::setCurrent(dir.path());
+}
+
+void reelTiming(SdlSoundOutput &sdl)
+{
+    QElapsedTimer clock;
+    clock.start();
+    ProbeSound probe(sdl, clock);
+    PrintedDialogs dialogs;
+    SystemClock systemClock;
+    TGlForm form(Platform{&dialogs, &probe, &systemClock, nullptr});
+    form.show();
+    QCoreApplication::processEvents();
+    form.InitEdit->setText(QStringLiteral("Bench"));
+    form.InitOkBtn->click();
+    form.SpiBitBtn->click();
+    form.SetzEdit->setText(QStringLiteral("0"));
+    form.SetzOkBtn->click();
+    auto *start = form.component<QPushButton>(QStringLiteral("staButton1"));
+    auto *stop = form.component<QPushButton>(QStringLiteral("stoButton1"));
+
+    const std::vector<double> planned = schedule();
+    std::vector<std::vector<double>> errorsByGap(planned.size());
+    std::vector<double> allErrors;
+    double cpuSeconds = 0, wallSeconds = 0;
+    for (int run = 0; run < Runs; ++run) {
+        form.Init();
+        QCoreApplication::processEvents();
+        probe.ticks.clear();
+        QEventLoop loop;
+        // Checked after each tick has been handled: the stop click comes a little after the last
+        // free step, as a player's click falls between two steps; the loop ends with the reel at rest.
+        probe.afterTick = [&] {
+            if (int(probe.ticks.size()) == FreeSteps)
+                QTimer::singleShot(20, Qt::PreciseTimer, stop, [stop] { stop->click(); });
+            if (!form.Timer1->enabled())
+                loop.quit();
+        };
+        const double startedAt = double(clock.nsecsElapsed()) / 1e6;
+        const std::clock_t cpuAtStart = std::clock();
+        start->click();
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        probe.afterTick = nullptr;
+        cpuSeconds += double(std::clock() - cpuAtStart) / CLOCKS_PER_SEC;
+        wallSeconds += (double(clock.nsecsElapsed()) / 1e6 - startedAt) / 1000.0;
+
+        std::vector<double> times{startedAt};
+        times.insert(times.end(), probe.ticks.begin(), probe.ticks.end());
+        if (times.size() != planned.size() + 1) {
+            std::printf("run %d: %zu ticks, expected %zu\n", run + 1, probe.ticks.size(), planned.size());
+            continue;
+        }
+        if (run == 0)
+            std::printf("reel 1, run 1: gap   planned   measured   error (ms)\n");
+        for (std::size_t g = 0; g < planned.size(); ++g) {
+            const double measured = times[g + 1] - times[g];
+            const double error = measured - planned[g];
+            errorsByGap[g].push_back(error);
+            allErrors.push_back(error);
+            if (run == 0)
+                std::printf("               %2zu   %7.0f   %8.2f   %+6.2f\n", g + 1, planned[g], measured, error);
+        }
+    }
+    std::printf("reel gaps over %d runs (%zu gaps): error median %.2f ms, max %.2f ms (targets: median <= 1, max <= 5)\n",
+                Runs, allErrors.size(), median(absolute(allErrors)), maxAbs(allErrors));
+    std::vector<double> freeErrors, slowingErrors;
+    for (std::size_t g = 0; g < planned.size(); ++g)
+        (planned[g] == 75.0 ? freeErrors : slowingErrors).insert(
+            (planned[g] == 75.0 ? freeErrors : slowingErrors).end(), errorsByGap[g].begin(), errorsByGap[g].end());
+    std::printf("  free 75 ms gaps: median %.2f, max %.2f; slowing gaps: median %.2f, max %.2f (ms)\n",
+                median(absolute(freeErrors)), maxAbs(freeErrors), median(absolute(slowingErrors)), maxAbs(slowingErrors));
+    std::printf("  processor time while the reel ran: %.1f%% of the wall time\n", 100.0 * cpuSeconds / wallSeconds);
+    std::printf("  per gap, median / max error (ms):");
+    for (std::size_t g = 0; g < planned.size(); ++g)
+        std::printf(" %.0f:%+.2f/%.2f", planned[g], median(errorsByGap[g]), maxAbs(errorsByGap[g]));
+    std::printf("\n");
+    form.close();
+}
+
+void tickSoundCost(SdlSoundOutput &sdl)
+{
+    MediaPlayer player(&sdl);
+    std::vector<double> costs;
+    costs.reserve(SoundCalls);
+    QElapsedTimer timer;
+    double first = 0;
+    for (int i = 0; i <= SoundCalls; ++i) {
+        timer.start();
+        player.FileName = effects::ReelTick;
+        player.Open();
+        player.Play();
+        const double us = double(timer.nsecsElapsed()) / 1e3;
+        if (i == 0)
+            first = us; // a sound opened before is served from memory; the first may decode it
+        else
+            costs.push_back(us);
+    }
+    std::printf("tick sound Open+Play on SDL '%s' over %d calls: median %.1f us, max %.1f us (target <= 500 us); first call %.1f us\n",
+                qPrintable(sdl.driverName()), SoundCalls, median(costs), *std::max_element(costs.begin(), costs.end()), first);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
+        qputenv("SDL_AUDIODRIVER", "dummy");
+    QApplication app(argc, argv);
+    setUpApplication();
+    QTemporaryDir dir;
+    prepareWorkingDirectory(dir);
+
+    SdlSoundOutput sdl;
+    tickSoundCost(sdl);
+    reelTiming(sdl);
+    return 0;
+}
