@@ -1,202 +1,207 @@
-// Figures for the sound output: what the reel tick's open+play costs, how late a sound reaches the
-// device, and how long a waited sound takes. Plain lines on standard output.
-//
-// The first part runs on the driver SDL_AUDIODRIVER names (dummy when unset, so the bench stays quiet);
-// the second on SDL's disk driver, whose output file shows which samples reached the "device" and,
-// watched as it grows, when.
+// The game's sound output against a bare SDL output (bench/support/baresdloutput.h) on the same
+// driver (SDL_AUDIODRIVER, dummy when unset) and the same buffer size:
+//  - what the reel tick's Open+Play costs the caller, through the game's media player;
+//  - how long after play() the tick's first sample is handed to the device, and how long a waited
+//    sound takes beyond its length. Every buffer goes through the SDL tap, paced at real time as a
+//    sound card takes them, which records when it was handed over and what it held.
 
+#include "bench/support/baresdloutput.h"
+#include "bench/support/quietgame.h"
+#include "bench/support/report.h"
+#include "bench/support/sdltap.h"
+#include "sound/effects.h"
+#include "sound/mediaplayer.h"
 #include "sound/sdlsoundoutput.h"
-#include "sound/testwav.h"
 
-#include <QTemporaryDir>
+#include <QCoreApplication>
 #include <QThread>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
-#include <sys/stat.h>
+#include <sys/resource.h>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+constexpr const char *Area = "sound";
+constexpr int Calls = 2000;
+constexpr int Ticks = 40;
+constexpr double TargetUs = 500;
+const QString Waited = QStringLiteral("data\\Auswert1.wav");
 
-double msSince(Clock::time_point from, Clock::time_point to = Clock::now())
-{
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
+double msBetween(std::int64_t from, std::int64_t to) { return double(to - from) / 1e6; }
 
-struct Stats {
-    double min, median, p99, max;
+struct Switches {
+    long voluntary = 0, involuntary = 0;
 };
 
-Stats statsOf(std::vector<double> values)
+Switches switchesNow()
 {
-    std::sort(values.begin(), values.end());
-    const auto at = [&](double q) { return values[std::min(values.size() - 1, size_t(q * double(values.size())))]; };
-    return {values.front(), at(0.5), at(0.99), values.back()};
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return {usage.ru_nvcsw, usage.ru_nivcsw};
 }
 
-void printMs(const char *what, const std::vector<double> &values)
-{
-    const Stats s = statsOf(values);
-    std::printf("%s (%zu runs): min %.2f ms, median %.2f ms, max %.2f ms\n", what, values.size(), s.min, s.median,
-                s.max);
-}
-
-std::vector<double> waitedPlays(SdlSoundOutput &output, int runs)
-{
-    std::vector<double> took;
-    output.open("data/wait.wav");
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        output.play(true);
-        took.push_back(msSince(start));
-    }
-    return took;
-}
-
-void tickCost()
-{
-    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
-        qputenv("SDL_AUDIODRIVER", "dummy");
-    auto start = Clock::now();
-    SdlSoundOutput output;
-    std::printf("driver %s: device opened in %.2f ms, %d Hz\n", qPrintable(output.driverName()), msSince(start),
-                output.sampleRate());
-
-    start = Clock::now();
-    output.open("data/tick.wav");
-    std::printf("first open of the 50 ms tick (decode, convert): %.3f ms\n", msSince(start));
-
-    constexpr int runs = 1000;
-    std::vector<double> micros;
-    micros.reserve(runs);
-    for (int i = 0; i < runs; ++i) {
-        start = Clock::now();
-        output.open("data/tick.wav");
-        output.play(false);
-        micros.push_back(msSince(start) * 1000.0);
-    }
-    const Stats s = statsOf(micros);
-    const auto over = std::count_if(micros.begin(), micros.end(), [](double us) { return us > 500.0; });
-    std::printf("open+play(false) of the cached tick (%d runs): median %.1f us, 99th %.1f us, max %.1f us, "
-                "%lld over the 500 us target\n",
-                runs, s.median, s.p99, s.max, static_cast<long long>(over));
-
-    printMs("waited 200 ms sound", waitedPlays(output, 10));
-}
-
-// When did the device get frame F? The disk driver writes each buffer as the callback fills it, through a
-// stdio buffer, so the file grows in steps right after a callback; watching its size gives pairs of
-// (wall time, frames written) that map any frame to the wall time its callback ran.
-class DeviceClock {
-public:
-    explicit DeviceClock(QByteArray path, int frameBytes) : m_path(std::move(path)), m_frameBytes(frameBytes) {}
-
-    /// Watches the file until the given time.
-    void watchUntil(Clock::time_point until)
-    {
-        while (Clock::now() < until) {
-            struct stat st {};
-            const bool grew = ::stat(m_path.constData(), &st) == 0
-                && (m_marks.empty() || st.st_size > m_marks.back().frames * m_frameBytes);
-            if (grew)
-                m_marks.push_back({Clock::now(), st.st_size / m_frameBytes});
-            QThread::usleep(200);
-        }
-    }
-    /// The wall time at which frame was handed to the device; false when outside what was watched.
-    bool timeOf(qint64 frame, Clock::time_point *at) const
-    {
-        for (size_t i = 1; i < m_marks.size(); ++i) {
-            const Mark &a = m_marks[i - 1], &b = m_marks[i];
-            if (frame >= a.frames && frame <= b.frames) {
-                const double share = double(frame - a.frames) / double(b.frames - a.frames);
-                *at = a.at + std::chrono::duration_cast<Clock::duration>((b.at - a.at) * share);
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    struct Mark {
-        Clock::time_point at;
-        qint64 frames;
-    };
-    QByteArray m_path;
-    int m_frameBytes;
-    std::vector<Mark> m_marks;
+struct Costs {
+    std::vector<double> us;
+    std::vector<double> unpreemptedUs; ///< the calls the kernel did not put aside for other work
+    int slowBlocked = 0;   ///< over the target, having waited for something (a lock, the disk)
+    int slowPreempted = 0; ///< over the target, having been put aside for another thread or process
 };
 
-// One device session on the disk driver: ticks played at known times, their onsets found in the file.
-void diskSession(const QString &rawPath, std::vector<double> &latency, std::vector<double> &waited)
+/// Open+Play of the reel tick, as the reel's handler does it, over and over; microseconds a call.
+/// A slow call is put down to what the kernel says happened to the thread meanwhile.
+Costs tickCosts(SoundOutput &output)
 {
-    qputenv("SDL_AUDIODRIVER", "disk");
-    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(rawPath));
-    auto output = std::make_unique<SdlSoundOutput>();
-    const int channels = output->channels();
-    DeviceClock device(QFile::encodeName(rawPath), channels * 2);
-
-    // Ticks 60 to 82 ms apart, so play() lands at every phase of the device's buffer.
-    constexpr int ticks = 16;
-    std::vector<Clock::time_point> playedAt;
-    device.watchUntil(Clock::now() + std::chrono::milliseconds(30));
-    for (int i = 0; i < ticks; ++i) {
-        playedAt.push_back(Clock::now());
-        output->open("data/tick.wav");
-        output->play(false);
-        device.watchUntil(Clock::now() + std::chrono::milliseconds(60 + (i * 7) % 23));
-    }
-    const std::vector<double> waitedHere = waitedPlays(*output, 1);
-    waited.insert(waited.end(), waitedHere.begin(), waitedHere.end());
-    output.reset(); // closes the file
-
-    const QList<qint16> raw = testwav::readRaw(rawPath);
-    const qsizetype frames = raw.size() / channels;
-    bool silent = true;
-    size_t found = 0;
-    for (qsizetype f = 0; f < frames && found < playedAt.size(); ++f) {
-        const bool sounding = raw[f * channels] != 0;
-        if (sounding && silent) {
-            Clock::time_point reached;
-            if (device.timeOf(f, &reached))
-                latency.push_back(msSince(playedAt[found], reached));
-            ++found;
+    MediaPlayer player(&output);
+    player.FileName = effects::ReelTick;
+    player.Open(); // the first open decodes; the reel's ticks find the sound in memory
+    Costs c;
+    c.us.reserve(Calls);
+    for (int i = 0; i < Calls; ++i) {
+        const Switches before = switchesNow();
+        const std::int64_t start = sdltap::nowNs();
+        player.FileName = effects::ReelTick;
+        player.Open();
+        player.Play();
+        const double us = double(sdltap::nowNs() - start) / 1e3;
+        const Switches after = switchesNow();
+        c.us.push_back(us);
+        if (after.involuntary == before.involuntary)
+            c.unpreemptedUs.push_back(us);
+        if (us > TargetUs) {
+            c.slowBlocked += after.voluntary > before.voluntary;
+            c.slowPreempted += after.voluntary == before.voluntary && after.involuntary > before.involuntary;
         }
-        silent = !sounding;
     }
-    if (found < playedAt.size())
-        std::printf("disk driver: only %zu of %zu ticks found in the output\n", found, playedAt.size());
+    return c;
 }
 
-void diskLatency(const QString &rawPath)
+struct DeviceFigures {
+    std::vector<double> delayMs;    ///< play() to the buffer with the tick's first sample handed over
+    std::vector<double> overrunMs;  ///< a waited sound's time beyond its length
+    double periodMs = 0;
+    int periodFrames = 0;
+    int missing = 0;
+};
+
+/// Ticks at times that fall on every phase of the device's buffers, then waited sounds; the output
+/// is made by make and closed before the tap's recording is read.
+template <typename Make> DeviceFigures onDevice(Make make)
 {
-    std::vector<double> latency, waited;
-    for (int session = 0; session < 5; ++session)
-        diskSession(rawPath, latency, waited);
-    if (!latency.empty())
-        printMs("disk driver: play() to first sample at the device", latency);
-    printMs("disk driver: waited 200 ms sound", waited);
+    DeviceFigures f;
+    std::vector<std::int64_t> playedAt;
+    double waitedLengthMs = 0;
+    {
+        sdltap::configure(true, 30);
+        std::unique_ptr<SoundOutput> output = make();
+        MediaPlayer player(output.get());
+        player.FileName = effects::ReelTick;
+        player.Open();
+        player.FileName = Waited;
+        player.Open();
+        QThread::msleep(50);
+        for (int i = 0; i < Ticks; ++i) {
+            player.FileName = effects::ReelTick;
+            player.Open();
+            playedAt.push_back(sdltap::nowNs());
+            player.Play();
+            QThread::usleep(60000 + (i * 3700) % 23000); // the tick is 50 ms: it ends before the next
+        }
+        for (int i = 0; i < 3; ++i) {
+            player.FileName = Waited;
+            player.Open();
+            player.Wait = true;
+            const std::int64_t start = sdltap::nowNs();
+            player.Play();
+            f.overrunMs.push_back(msBetween(start, sdltap::nowNs()));
+        }
+    }
+    const sdltap::Session s = sdltap::takeLast();
+    if (!s.valid || s.overflowed)
+        qFatal("the SDL tap saw no whole session");
+    f.periodFrames = s.periodFrames;
+    f.periodMs = s.periodMs();
+    const std::vector<std::uint8_t> tick = sdltap::deviceSamples(MediaPlayer::localPath(effects::ReelTick), s.rate, s.channels);
+    const std::vector<std::uint8_t> waited = sdltap::deviceSamples(MediaPlayer::localPath(Waited), s.rate, s.channels);
+    waitedLengthMs = s.framesToMs(std::int64_t(waited.size()) / s.frameBytes);
+    for (double &ms : f.overrunMs)
+        ms -= waitedLengthMs;
+    std::int64_t from = 0;
+    for (std::int64_t played : playedAt) {
+        const std::int64_t at = s.find(tick, from);
+        if (at < 0) {
+            ++f.missing;
+            continue;
+        }
+        const std::int64_t handed = s.handedAt(at / s.frameBytes);
+        f.delayMs.push_back(msBetween(played, handed));
+        from = at + std::int64_t(tick.size());
+    }
+    return f;
+}
+
+void printDevice(const char *who, const DeviceFigures &f)
+{
+    const bench::Stats d = bench::stats(f.delayMs), o = bench::stats(f.overrunMs);
+    std::printf("  %-26s buffer %d frames (%.2f ms); play() to first sample handed over, %zu ticks (%d not found): "
+                "min %.2f / median %.2f / p90 %.2f / max %.2f ms; waited sound past its length: median %.2f / max %.2f ms\n",
+                who, f.periodFrames, f.periodMs, d.n, f.missing, d.min, d.median, d.p90, d.max, o.median, o.max);
 }
 
 } // namespace
 
-int main()
+int main(int argc, char *argv[])
 {
-    QTemporaryDir dir;
-    if (!dir.isValid() || !QDir::setCurrent(dir.path())) {
-        std::fprintf(stderr, "sound_bench: no temporary folder\n");
-        return 1;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
+        qputenv("SDL_AUDIODRIVER", "dummy");
+    QCoreApplication app(argc, argv);
+    bench::WorkDir work;
+
+    // The game first: its buffer size is the bare output's too.
+    DeviceFigures game = onDevice([] { return std::make_unique<SdlSoundOutput>(); });
+    const int period = game.periodFrames;
+    DeviceFigures bare = onDevice([period] { return std::make_unique<BareSdlOutput>(period); });
+
+    Costs gameCost, bareCost;
+    QString driver;
+    {
+        sdltap::configure(false, 0);
+        SdlSoundOutput output;
+        driver = output.driverName();
+        gameCost = tickCosts(output);
     }
-    if (!testwav::writeLevel("data/tick.wav", 50, 8000, 22050, 1) || !testwav::writeLevel("data/wait.wav", 200, 8000)) {
-        std::fprintf(stderr, "sound_bench: cannot write the test sounds\n");
-        return 1;
+    {
+        BareSdlOutput output(period);
+        bareCost = tickCosts(output);
     }
-    tickCost();
-    diskLatency(dir.filePath("device.raw"));
+    std::printf("SDL driver '%s'; the tick is %s; %d calls each\n", qPrintable(driver), qPrintable(effects::ReelTick), Calls);
+    const bench::Stats g = bench::stats(gameCost.us), b = bench::stats(bareCost.us);
+    const auto over = std::count_if(gameCost.us.begin(), gameCost.us.end(), [](double us) { return us > TargetUs; });
+    std::printf("  Open+Play of the tick, game: median %.1f / p90 %.1f / max %.1f us; %lld of %d over %.0f us "
+                "(%d of them blocked, %d preempted by other work); bare SDL: median %.1f / p90 %.1f / max %.1f us\n",
+                g.median, g.p90, g.max, qlonglong(over), Calls, TargetUs, gameCost.slowBlocked, gameCost.slowPreempted,
+                b.median, b.p90, b.max);
+    bench::result(Area, "Open+Play of the reel tick, median (floor: bare SDL output)", g.median, b.median, "us", 1,
+                  "<= 500 us", g.median <= TargetUs);
+    // Calls preempted by other programs measure the machine's load, not the game.
+    const double gameMax = bench::stats(gameCost.unpreemptedUs).max, bareMax = bench::stats(bareCost.unpreemptedUs).max;
+    bench::result(Area, "Open+Play of the reel tick, max of the calls not preempted (floor: bare SDL output)", gameMax,
+                  bareMax, "us", 1, "<= 500 us", gameMax <= TargetUs);
+
+    std::printf("device paced at real time through the SDL tap\n");
+    printDevice("game (SdlSoundOutput)", game);
+    printDevice("bare SDL output", bare);
+    const bench::Stats gd = bench::stats(game.delayMs), bd = bench::stats(bare.delayMs);
+    // A buffer is handed over once a period: a sound started just after one waits for the next.
+    bench::result(Area, "play() to first sample at the device, max (floor: bare SDL output)", gd.max, bd.max, "ms", 2,
+                  "<= one period (" + bench::number(game.periodMs, 2) + " ms)",
+                  game.missing == 0 && gd.max <= game.periodMs);
+    bench::note(Area, "play() to first sample at the device, median (floor: bare SDL output)", gd.median, bd.median, "ms", 2);
+    bench::note(Area, "waited sound: time past its length, median (floor: bare SDL output)",
+                bench::stats(game.overrunMs).median, bench::stats(bare.overrunMs).median, "ms", 2);
     return 0;
 }
