@@ -1,7 +1,10 @@
-// Start-up: what the window shows when the game comes up.
+// Start-up: what the window shows when the game comes up, when the roster file cannot be opened,
+// and what minimising and closing do to the running game.
 
-#include "support/gamefixture.h"
+#include "app/gamesteps.h"
+#include "machine/gametimer.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -11,6 +14,9 @@ class StartupTest : public QObject {
     Q_OBJECT
 private slots:
     void freshStartShowsSelectionAndResetMachine();
+    void unopenableRosterStopsStartUpButShowsTheWindow();
+    void minimiseAndRestoreNeitherRestartsNorClosesTheRoster();
+    void closingWhileAReelTurnsStoresNothing();
 };
 
 void StartupTest::freshStartShowsSelectionAndResetMachine()
@@ -32,7 +38,71 @@ void StartupTest::freshStartShowsSelectionAndResetMachine()
         QCOMPARE(form.FindComponent(QStringLiteral("Im%1").arg(n))->isVisible(), lit);
         QCOMPARE(form.FindComponent(QStringLiteral("i%1").arg(n))->isVisible(), !lit);
     }
+    QCOMPARE(form.ErhalterEdit->text(), QStringLiteral("Gruffo"));
+    QCOMPARE(form.state.slot, -1);
     QCOMPARE(game.savBytes().size(), 44);
+    QVERIFY(game.dialogs.errors.isEmpty());
+}
+
+void StartupTest::unopenableRosterStopsStartUpButShowsTheWindow()
+{
+    GameFixture game;
+    QVERIFY(QDir().mkpath(game.path(QStringLiteral("sav")))); // a directory where the file should be
+    game.start();
+    TGlForm &form = game.form();
+    QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("I/O error 103.")});
+    QVERIFY(form.isVisible());
+    // The steps before the roster ran, the machine reset after it did not.
+    QCOMPARE(form.ErhalterEdit->text(), QStringLiteral("Gruffo"));
+    QCOMPARE(form.state.slot, -1);
+    QVERIFY(form.InitPanel->isVisible());
+    QVERIFY(form.InitabortButton->isVisible());
+    QCOMPARE(form.InitBox->count(), 0);
+    QVERIFY(form.Edit1->text().isEmpty());
+    for (int n = 1; n <= 30; ++n) {
+        // Both images in view, the dark one on top: every lamp looks dark.
+        QVERIFY(form.FindComponent(QStringLiteral("Im%1").arg(n))->isVisible());
+        QVERIFY(form.FindComponent(QStringLiteral("i%1").arg(n))->isVisible());
+    }
+    QVERIFY(QFileInfo(game.path(QStringLiteral("sav"))).isDir());
+
+    // The file never opened, so closing it at the end reports the same error again.
+    game.close();
+    QCOMPARE(game.dialogs.errors,
+             (QStringList{QStringLiteral("I/O error 103."), QStringLiteral("I/O error 103.")}));
+}
+
+void StartupTest::minimiseAndRestoreNeitherRestartsNorClosesTheRoster()
+{
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    steps::createPlayer(game, QStringLiteral("Mia"));
+    form.Edit1->setText(QStringLiteral("kept"));
+    form.showMinimized();
+    QCoreApplication::processEvents();
+    form.showNormal();
+    QCoreApplication::processEvents();
+    QCOMPARE(form.Edit1->text(), QStringLiteral("kept"));
+    QVERIFY(!form.InitPanel->isVisible());
+    QVERIFY(form.sav.isOpen());
+    QVERIFY(game.dialogs.errors.isEmpty());
+}
+
+void StartupTest::closingWhileAReelTurnsStoresNothing()
+{
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    steps::createPlayer(game, QStringLiteral("Mia"));
+    steps::placeStake(game, QStringLiteral("100"));
+    QTest::mouseClick(form.FindComponent(QStringLiteral("staButton1")), Qt::LeftButton);
+    QVERIFY(form.Timer1->enabled());
+    const QByteArray before = game.savBytes();
+    game.close();
+    QVERIFY(!form.isVisible());
+    QVERIFY(!form.sav.isOpen());
+    QCOMPARE(game.savBytes(), before);
     QVERIFY(game.dialogs.errors.isEmpty());
 }
 
