@@ -28,6 +28,7 @@ private slots:
     void altQQuitsFromAnEdit();
     void altQQuitsToTheChampionWhenTheBalanceBeatsIt();
     void spaceClicksTheFocusedButton();
+    void altFOpensTheFileMenu();
     void keyAfterTheClickedButtonWentAwayClicksNothing_data();
     void keyAfterTheClickedButtonWentAwayClicksNothing();
     void tooltipsOnlyWhereGiven();
@@ -290,6 +291,18 @@ void KeysTest::spaceClicksTheFocusedButton()
     QTest::keyClick(form.SpiBitBtn, Qt::Key_Space);
     QVERIFY(form.GeSe->isVisible());
     QVERIFY(!form.SpiBitBtn->isEnabled());
+}
+
+void KeysTest::altFOpensTheFileMenu()
+{
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    QTest::keyClick(form.HilfEdit, Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(form.Info1->isVisible());
+    QVERIFY(form.HilfEdit->text().isEmpty());
+    QVERIFY(!form.EndePanel->isVisible());
+    form.Info1->close();
 }
 
 void KeysTest::keyAfterTheClickedButtonWentAwayClicksNothing_data()

@@ -23,6 +23,7 @@ private slots:
     void stacking_data();
     void stacking();
     void renderedClientArea();
+    void renderedMachineView();
 
 private:
     // A window as created, never shown: start-up has not touched it.
@@ -274,6 +275,52 @@ void LayoutTest::renderedClientArea()
                                 {image.width() - 1, 0}, {0, image.height() - 1}};
     for (QPoint p : farPoints)
         expectColour(p, Qt::white, QStringLiteral("beyond the game's area"));
+
+    // The title's letters are white on the black middle band.
+    int whiteInTitle = 0;
+    for (int y = 44; y < 80; ++y) {
+        for (int x = 140; x < 395; ++x)
+            whiteInTitle += image.pixel(x, y) == qRgb(255, 255, 255);
+    }
+    QVERIFY2(whiteInTitle > 300, qPrintable(QString::number(whiteInTitle)));
+}
+
+void LayoutTest::renderedMachineView()
+{
+    // The machine as a player sees it once a player is chosen.
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    form.InitPanel->hide();
+    const QImage image = form.centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    auto expectColour = [&](QPoint p, QColor expected, const char *what) {
+        const QRgb seen = image.pixel(p);
+        QVERIFY2(seen == expected.rgb(), qPrintable(QStringLiteral("%1 at (%2, %3): %4, expected %5")
+                                                        .arg(QLatin1String(what)).arg(p.x()).arg(p.y())
+                                                        .arg(rgbText(seen), rgbText(expected.rgb()))));
+    };
+    expectColour({604, 200}, QColor(0, 0, 255), "options group");
+    expectColour({404, 300}, QColor(0, 0, 255), "options group");
+    expectColour({590, 226}, Qt::black, "money field");
+    expectColour({133, 260}, Qt::black, "reel panel between reels 1 and 2");
+    expectColour({200, 312}, Qt::black, "reel panel below the pictures");
+    expectColour({120, 172}, Qt::white, "symbol text field");
+    // Each reel shows a picture, not a blank.
+    for (int reel = 0; reel < 3; ++reel) {
+        QSet<QRgb> colours;
+        for (int y = 211; y < 305; y += 3) {
+            for (int x = 24 + 120 * reel; x < 129 + 120 * reel; x += 3)
+                colours << image.pixel(x, y);
+        }
+        QVERIFY2(colours.size() > 4, qPrintable(QStringLiteral("reel %1").arg(reel + 1)));
+    }
+    // The money in lime on black.
+    bool lime = false;
+    for (int y = 212; y < 240 && !lime; ++y) {
+        for (int x = 410; x < 440 && !lime; ++x)
+            lime = image.pixel(x, y) == qRgb(0, 255, 0);
+    }
+    QVERIFY(lime);
 }
 
 QTEST_MAIN(LayoutTest)
