@@ -24,6 +24,7 @@ private slots:
     void stacking();
     void renderedClientArea();
     void renderedMachineView();
+    void pictures();
 
 private:
     // A window as created, never shown: start-up has not touched it.
@@ -321,6 +322,39 @@ void LayoutTest::renderedMachineView()
             lime = image.pixel(x, y) == qRgb(0, 255, 0);
     }
     QVERIFY(lime);
+}
+
+void LayoutTest::pictures()
+{
+    auto picture = [&](const QString &name) {
+        return qobject_cast<QLabel *>(m_created->FindComponent(name))->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    // The three reels carry the same six pictures in the same order, six different ones.
+    QList<QImage> reel1;
+    for (int p = 1; p <= 6; ++p) {
+        const QImage first = picture(QStringLiteral("Image%1").arg(p));
+        QCOMPARE(first.size(), QSize(105, 94));
+        QCOMPARE(picture(QStringLiteral("Image%1").arg(p + 6)), first);
+        QCOMPARE(picture(QStringLiteral("Image%1").arg(p + 12)), first);
+        for (const QImage &earlier : reel1)
+            QVERIFY2(earlier != first, qPrintable(QStringLiteral("picture %1 repeats an earlier one").arg(p)));
+        reel1 << first;
+    }
+    // A lamp's bitmap holds two glyphs side by side; its image shows it unscaled from the corner.
+    for (const char *name : {"Im1", "i1", "Im2", "i3"}) {
+        auto *lamp = qobject_cast<QLabel *>(m_created->FindComponent(QString::fromLatin1(name)));
+        QCOMPARE(lamp->pixmap().size(), QSize(32, 16));
+        QVERIFY(!lamp->hasScaledContents());
+    }
+
+    GameFixture game;
+    game.start();
+    const QImage shown = game.form().centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage lit = picture(QStringLiteral("Im1")); // lamp 1 is lit after start-up
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 17; ++x)
+            QCOMPARE(shown.pixel(104 + x, 64 + y), lit.pixel(x, y));
+    }
 }
 
 QTEST_MAIN(LayoutTest)
