@@ -1,9 +1,11 @@
 // Reel timing with the real event loop and timers: reel 1 runs free for a few steps, is stopped,
 // and each gap between its ticks is measured against the schedule the player should feel
 // (75 ms while free, then 225, 375, 525, 675, 825 and 975 ms after the stop click).
+// Next to each run, a bare precise QTimer goes through the same schedule: the floor.
 // Also the cost of opening and starting the tick sound through the media player on SDL.
 
 #include "app/glform.h"
+#include "bench/support/report.h"
 #include "app/messageboxes.h"
 #include "machine/gametimer.h"
 #include "sound/effects.h"
@@ -103,6 +105,31 @@ void prepareWorkingDirectory(const QTemporaryDir &dir)
     QDir::setCurrent(dir.path());
 }
 
+/// The floor: a bare precise QTimer going through the same schedule from a start, as a plain Qt
+/// program would, setting the interval for the next gap from each tick. Returns the start and tick times.
+std::vector<double> bareTimerRun(const std::vector<double> &planned, const QElapsedTimer &clock)
+{
+    std::vector<double> times;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        const std::size_t next = times.size() - 1; // the gap that starts at this tick
+        if (next >= planned.size()) {
+            timer.stop();
+            loop.quit();
+        } else if (int(planned[next]) != timer.interval()) {
+            timer.setInterval(int(planned[next]));
+        }
+    });
+    times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    timer.start(int(planned[0]));
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return times;
+}
+
 void reelTiming(SdlSoundOutput &sdl)
 {
     QElapsedTimer clock;
@@ -123,7 +150,7 @@ void reelTiming(SdlSoundOutput &sdl)
 
     const std::vector<double> planned = schedule();
     std::vector<std::vector<double>> errorsByGap(planned.size());
-    std::vector<double> allErrors;
+    std::vector<double> allErrors, floorErrors;
     double cpuSeconds = 0, wallSeconds = 0;
     for (int run = 0; run < Runs; ++run) {
         form.Init();
@@ -146,6 +173,11 @@ void reelTiming(SdlSoundOutput &sdl)
         probe.afterTick = nullptr;
         cpuSeconds += double(std::clock() - cpuAtStart) / CLOCKS_PER_SEC;
         wallSeconds += (double(clock.nsecsElapsed()) / 1e6 - startedAt) / 1000.0;
+
+        // The floor's run right after the game's, so both see the same machine.
+        const std::vector<double> floorTimes = bareTimerRun(planned, clock);
+        for (std::size_t g = 0; g + 1 < floorTimes.size() && g < planned.size(); ++g)
+            floorErrors.push_back(floorTimes[g + 1] - floorTimes[g] - planned[g]);
 
         std::vector<double> times{startedAt};
         times.insert(times.end(), probe.ticks.begin(), probe.ticks.end());
@@ -177,6 +209,16 @@ void reelTiming(SdlSoundOutput &sdl)
     for (std::size_t g = 0; g < planned.size(); ++g)
         std::printf(" %.0f:%+.2f/%.2f", planned[g], median(errorsByGap[g]), maxAbs(errorsByGap[g]));
     std::printf("\n");
+    std::printf("  bare precise QTimer, the same schedule (%zu gaps): error median %.2f ms, max %.2f ms\n",
+                floorErrors.size(), median(absolute(floorErrors)), maxAbs(floorErrors));
+    const double gameMedian = median(absolute(allErrors)), floorMedian = median(absolute(floorErrors));
+    const bool complete = allErrors.size() == std::size_t(Runs) * planned.size();
+    bench::result("reel", "step gaps against the schedule, median |error| (floor: bare precise QTimer)", gameMedian,
+                  floorMedian, "ms", 3, "<= 1 ms", complete && gameMedian <= 1.0);
+    bench::result("reel", "step gaps, median |error| against the bare QTimer's", gameMedian, floorMedian, "ms", 3,
+                  "ratio <= 1.2", complete && gameMedian <= 1.2 * floorMedian);
+    bench::note("reel", "step gaps against the schedule, max |error| (floor: bare precise QTimer)", maxAbs(allErrors),
+                maxAbs(floorErrors), "ms", 2);
     form.close();
 }
 
@@ -206,6 +248,7 @@ void tickSoundCost(SdlSoundOutput &sdl)
 
 int main(int argc, char *argv[])
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
