@@ -5,6 +5,7 @@
 
 #include "app/glform.h"
 #include "bench/speech/benchsupport.h"
+#include "bench/support/report.h"
 #include "machine/gametimer.h"
 #include "sound/mediaplayer.h"
 #include "sound/sdlsoundoutput.h"
@@ -89,12 +90,15 @@ void report(const char *what, const std::vector<double> &handler, const std::vec
     std::printf("%s, %zu evaluations: tick handler median %.2f / max %.2f ms; box painted after median %.2f / "
                 "max %.2f ms\n",
                 what, handler.size(), h.median, h.max, s.median, s.max);
+    bench::note("evaluation", std::string("15th progress tick to the evaluation box painted, median, ") + what, s.median,
+                NAN, "ms", 2);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
