@@ -199,3 +199,4 @@ private:
 } // namespace faults
 
 Q_DECLARE_METATYPE(faults::Fault)
+Q_DECLARE_METATYPE(faults::Target)

@@ -1,0 +1,296 @@
+// File faults met through the window: save, first save, rename, clear and the champion. The player
+// sees the error, no other player's record changes, and once the fault is gone the same click does
+// exactly its job. Start-up finishes a change a killed run left half done.
+
+#include "players/playerwindow.h"
+#include "reliability/faultysys.h"
+#include "roster/players.h"
+
+#include <QFile>
+
+using namespace faults;
+using namespace playerwindow;
+
+namespace {
+
+constexpr int R = RosterRecord::Size;
+const QString Saved = QStringLiteral("saved");
+
+QList<RosterRecord> fivePlayers()
+{
+    QList<RosterRecord> players;
+    for (const char *name : {"Anna", "Bernadette", "Carl", "Dora", "Emil"})
+        players << stored(QString::fromLatin1(name), 100 + int(players.size()), 3);
+    return players;
+}
+
+/// Every record but `except` (-1: none) as in before, and no more records than before.
+bool othersKept(const QByteArray &before, const QByteArray &after, int except)
+{
+    if (after.size() != before.size())
+        return false;
+    for (qsizetype at = 0; at < before.size(); at += R) {
+        if (at / R != except && after.mid(at, R) != before.mid(at, R))
+            return false;
+    }
+    return true;
+}
+
+/// Loads list row and comes back to the selection panel.
+bool load(TGlForm &form, int row)
+{
+    return pick(form.InitBox, row) && press(form.InitloadBtn) && !form.InitPanel->isVisible();
+}
+
+} // namespace
+
+class WindowFaultsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void saveFails_data();
+    void saveFails();
+    void firstSaveFails();
+    void renameFails();
+    void clearFails_data();
+    void clearFails();
+    void championNotWritten();
+    void savDeletedWhilePlaying();
+    void startUpAfterKill_data();
+    void startUpAfterKill();
+};
+
+void WindowFaultsTest::saveFails_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("written"); // the record got to the file before the failure
+
+    QTest::newRow("journal on a full disk") << Fault{Call::Pwrite, Target::Journal, 0, ENOSPC} << "Disk full." << false;
+    QTest::newRow("journal cannot be made") << Fault{Call::Open, Target::Journal, 0, EACCES} << "File access denied."
+                                            << false;
+    QTest::newRow("EIO writing the record") << Fault{Call::Pwrite, Target::Sav, 0, EIO} << "I/O error 5." << false;
+    QTest::newRow("record written, sync fails") << Fault{Call::Fsync, Target::Sav, 0, EIO} << "I/O error 5." << true;
+}
+
+void WindowFaultsTest::saveFails()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QString, error);
+    QFETCH(bool, written);
+
+    const QList<RosterRecord> players = fivePlayers();
+    const QByteArray before = savOf(players);
+    GameFixture game(&before);
+    game.start();
+    TGlForm &form = game.form();
+    QVERIFY(load(form, 1));
+    form.setBalance(999);
+
+    FaultySys sys;
+    sys.arm(fault);
+    QVERIFY(press(form.SaveBtn));
+    QVERIFY(sys.failed());
+    QCOMPARE(game.dialogs.errors, QStringList{error});
+    QCOMPARE(game.dialogs.messages, QStringList());
+    QVERIFY(othersKept(before, game.savBytes(), 2));
+    QVERIFY(!QFile::exists(game.path(QStringLiteral("sav.journal"))));
+    // The list line is replaced after the write: it shows what the file holds.
+    QCOMPARE(form.InitBox->item(1)->text(), written ? QStringLiteral("Bernadette 999 $") : listLine(players[1]));
+
+    sys.disarm();
+    QVERIFY(press(form.SaveBtn));
+    QCOMPARE(game.dialogs.messages, QStringList{Saved});
+    QList<RosterRecord> expected = players;
+    expected[1].setBalance(999);
+    QCOMPARE(game.savBytes(), savOf(expected));
+    QCOMPARE(listLines(form.InitBox), storedLines(expected));
+}
+
+// The first save of a new player fails: no list line, still no record of its own, so the save that
+// works afterwards appends it once.
+void WindowFaultsTest::firstSaveFails()
+{
+    const QList<RosterRecord> players = fivePlayers();
+    const QByteArray before = savOf(players);
+    GameFixture game(&before);
+    game.start();
+    TGlForm &form = game.form();
+    QVERIFY(press(form.InitnewBtn));
+    typeName(form, QStringLiteral("Nora"));
+    QVERIFY(press(form.InitOkBtn));
+
+    FaultySys sys;
+    sys.arm({Call::Pwrite, Target::Journal, 0, ENOSPC});
+    QVERIFY(press(form.SaveBtn));
+    QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("Disk full.")});
+    QCOMPARE(game.savBytes(), before);
+    QCOMPARE(form.InitBox->count(), players.size());
+    QCOMPARE(form.state.slot, -1);
+
+    sys.disarm();
+    QVERIFY(press(form.SaveBtn));
+    QVERIFY(press(form.SaveBtn));
+    QCOMPARE(game.dialogs.messages, (QStringList{Saved, Saved}));
+    const QList<RosterRecord> expected = players + QList<RosterRecord>{stored(QStringLiteral("Nora"), 250)};
+    QCOMPARE(game.savBytes(), savOf(expected));
+    QCOMPARE(listLines(form.InitBox), storedLines(expected));
+    QCOMPARE(form.state.slot, 5);
+}
+
+// A rename whose write fails stays in rename mode with the new name already in the list line, as
+// designed; the file keeps the old name until the next OK goes through.
+void WindowFaultsTest::renameFails()
+{
+    const QList<RosterRecord> players = fivePlayers();
+    const QByteArray before = savOf(players);
+    GameFixture game(&before);
+    game.start();
+    TGlForm &form = game.form();
+    QVERIFY(pick(form.InitBox, 2));
+    QVERIFY(press(form.InitChangeBtn));
+    typeName(form, QStringLiteral("Zed"));
+
+    FaultySys sys;
+    sys.arm({Call::Pwrite, Target::Journal, 0, ENOSPC});
+    QVERIFY(press(form.ChangeOkBtn));
+    QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("Disk full.")});
+    QCOMPARE(game.savBytes(), before);
+    QCOMPARE(form.InitBox->item(2)->text(), QStringLiteral("Zed 102 $"));
+    QVERIFY(form.ChangeOkBtn->isVisible());
+    QVERIFY(!form.InitBox->isEnabled());
+
+    sys.disarm();
+    QVERIFY(press(form.ChangeOkBtn));
+    QList<RosterRecord> expected = players;
+    expected[2].setName(QStringLiteral("Zed"));
+    QCOMPARE(game.savBytes(), savOf(expected));
+    QCOMPARE(listLines(form.InitBox), storedLines(expected));
+    QVERIFY(!form.NamePanel->isVisible());
+    QCOMPARE(game.dialogs.errors.size(), 1);
+}
+
+void WindowFaultsTest::clearFails_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("moved"); // records moved down before the failure
+
+    QTest::newRow("journal on a full disk") << Fault{Call::Pwrite, Target::Journal, 1, ENOSPC} << "Disk full." << false;
+    QTest::newRow("EIO reading for the journal") << Fault{Call::Pread, Target::Sav, 0, EIO} << "I/O error 5." << false;
+    QTest::newRow("moved, not cut") << Fault{Call::Ftruncate, Target::Sav, 0, EIO} << "I/O error 5." << true;
+}
+
+// A removal that fails keeps its list entry. Refused before anything moved, the file is as it was and
+// the next click removes the player; failed after the move, the records stay moved and the file is
+// not cut, as designed, and no player but the removed one is lost.
+void WindowFaultsTest::clearFails()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QString, error);
+    QFETCH(bool, moved);
+
+    const QList<RosterRecord> players = fivePlayers();
+    const QByteArray before = savOf(players);
+    GameFixture game(&before);
+    game.start();
+    TGlForm &form = game.form();
+    QVERIFY(pick(form.InitBox, 1));
+
+    FaultySys sys;
+    sys.arm(fault);
+    QVERIFY(press(form.InitclearBtn));
+    QVERIFY(sys.failed());
+    QCOMPARE(game.dialogs.errors, QStringList{error});
+    QCOMPARE(listLines(form.InitBox), storedLines(players));
+    QVERIFY(!QFile::exists(game.path(QStringLiteral("sav.journal"))));
+    sys.disarm();
+
+    QList<RosterRecord> without = players;
+    without.removeAt(1);
+    if (moved) {
+        QCOMPARE(game.savBytes(), savOf(without) + bytesOf(players.last()));
+        return;
+    }
+    QCOMPARE(game.savBytes(), before);
+    QVERIFY(pick(form.InitBox, 1));
+    QVERIFY(press(form.InitclearBtn));
+    QCOMPARE(game.savBytes(), savOf(without));
+    QCOMPARE(listLines(form.InitBox), storedLines(without));
+}
+
+// A new champion that cannot be written leaves record 0 and every player as they were.
+void WindowFaultsTest::championNotWritten()
+{
+    const QList<RosterRecord> players = fivePlayers();
+    const QByteArray before = savOf(players);
+    GameFixture game(&before);
+    game.start();
+    TGlForm &form = game.form();
+    QVERIFY(load(form, 0));
+    form.setBalance(5000);
+
+    FaultySys sys;
+    sys.arm({Call::Pwrite, Target::Journal, 0, ENOSPC});
+    QVERIFY(press(form.RekBitBtn));
+    QVERIFY(sys.failed());
+    QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("Disk full.")});
+    QCOMPARE(game.savBytes(), before);
+}
+
+// The roster file deleted while the game runs: a save would vanish with the file at exit, so it is
+// refused, and "saved" is not said.
+void WindowFaultsTest::savDeletedWhilePlaying()
+{
+    const QByteArray before = savOf(fivePlayers());
+    GameFixture game(&before);
+    game.start();
+    TGlForm &form = game.form();
+    QVERIFY(load(form, 3));
+    QVERIFY(QFile::remove(game.path(QStringLiteral("sav"))));
+    QVERIFY(press(form.SaveBtn));
+    QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("File not found.")});
+    QCOMPARE(game.dialogs.messages, QStringList());
+    QVERIFY(!QFile::exists(game.path(QStringLiteral("sav.journal"))));
+}
+
+void WindowFaultsTest::startUpAfterKill_data()
+{
+    QTest::addColumn<Target>("diedIn");
+    QTest::addColumn<bool>("finished");
+
+    QTest::newRow("killed writing the journal") << Target::Journal << false;
+    QTest::newRow("killed moving the records") << Target::Sav << true;
+}
+
+// A removal killed half way: the next start lists the players as before it or as after it.
+void WindowFaultsTest::startUpAfterKill()
+{
+    QFETCH(Target, diedIn);
+    QFETCH(bool, finished);
+
+    const QList<RosterRecord> players = fivePlayers();
+    const QByteArray before = savOf(players);
+    GameFixture game(&before);
+    {
+        FaultySys sys;
+        RecordFile file;
+        QVERIFY(file.open(game.path(QStringLiteral("sav"))));
+        sys.crashAt(2, true, diedIn);
+        try {
+            players::remove(file, 0);
+        } catch (const Crash &) {
+        }
+        QVERIFY(sys.crashed());
+    }
+    QVERIFY(QFile::exists(game.path(QStringLiteral("sav.journal"))));
+
+    game.start();
+    const QList<RosterRecord> expected = finished ? players.mid(1) : players;
+    QCOMPARE(game.dialogs.errors, QStringList());
+    QCOMPARE(listLines(game.form().InitBox), storedLines(expected));
+    QCOMPARE(game.savBytes(), savOf(expected));
+    QVERIFY(!QFile::exists(game.path(QStringLiteral("sav.journal"))));
+}
+
+QTEST_MAIN(WindowFaultsTest)
+#include "tst_windowfaults.moc"
