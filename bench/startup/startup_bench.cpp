@@ -46,6 +46,8 @@ long long monotonicNs()
 /// What /proc says about a process, summed over its threads where it says so.
 struct ProcSample {
     long rssKb = 0;
+    long rssAnonKb = 0; ///< heap and stacks
+    long rssFileKb = 0; ///< mapped files: the program and its libraries
     long threads = 0;
     long mainSwitches = 0; ///< voluntary + involuntary, main thread
     long allSwitches = 0;  ///< the same over all threads alive now
@@ -75,6 +77,8 @@ ProcSample sample(pid_t pid)
     const std::string base = "/proc/" + std::to_string(pid);
     auto main = statusFields(base + "/status");
     s.rssKb = main["VmRSS"];
+    s.rssAnonKb = main["RssAnon"];
+    s.rssFileKb = main["RssFile"];
     s.threads = main["Threads"];
     s.mainSwitches = main["voluntary_ctxt_switches"] + main["nonvoluntary_ctxt_switches"];
     const QDir tasks(QString::fromStdString(base + "/task"));
@@ -291,26 +295,30 @@ int main(int argc, char *argv[])
         }
     }
     struct Idle {
-        double rssMb, timersPerS, ownPerS, mainSwitchesPerS, allSwitchesPerS, threads;
+        double rssMb, anonMb, fileMb, timersPerS, ownPerS, mainSwitchesPerS, allSwitchesPerS, threads;
     };
     std::map<const Subject *, Idle> idle;
     for (Subject *s : subjects) {
-        std::vector<double> rss, timers, own, mainSw, allSw, threads;
+        std::vector<double> rss, anon, file, timers, own, mainSw, allSw, threads;
         for (const Run &r : s->idle) {
             rss.push_back(double(r.atCount.rssKb) / 1024.0);
+            anon.push_back(double(r.atCount.rssAnonKb) / 1024.0);
+            file.push_back(double(r.atCount.rssFileKb) / 1024.0);
             timers.push_back(r.timers / r.countSeconds);
             own.push_back(r.ownTimers / r.countSeconds);
             mainSw.push_back(perSecond(r, &ProcSample::mainSwitches));
             allSw.push_back(perSecond(r, &ProcSample::allSwitches));
             threads.push_back(double(r.atCount.threads));
         }
-        const Idle i{bench::stats(rss).median, bench::stats(timers).median, bench::stats(own).median,
+        const Idle i{bench::stats(rss).median, bench::stats(anon).median, bench::stats(file).median,
+                     bench::stats(timers).median, bench::stats(own).median,
                      bench::stats(mainSw).median, bench::stats(allSw).median, bench::stats(threads).median};
         idle[s] = i;
-        std::printf("  %-22s VmRSS %.1f MB (after 3 s more: %.1f MB); %g threads; timer events %.2f/s, own %.2f/s; "
-                    "context switches %.1f/s main thread, %.1f/s all threads\n",
-                    s->name, i.rssMb, double(s->idle.back().atEnd.rssKb) / 1024.0, i.threads, i.timersPerS, i.ownPerS,
-                    i.mainSwitchesPerS, i.allSwitchesPerS);
+        std::printf("  %-22s VmRSS %.1f MB (%.1f MB heap and stacks, %.1f MB mapped files; after 3 s more: %.1f MB); "
+                    "%g threads; timer events %.2f/s, own %.2f/s; context switches %.1f/s main thread, %.1f/s all "
+                    "threads\n",
+                    s->name, i.rssMb, i.anonMb, i.fileMb, double(s->idle.back().atEnd.rssKb) / 1024.0, i.threads,
+                    i.timersPerS, i.ownPerS, i.mainSwitchesPerS, i.allSwitchesPerS);
         for (const std::string &t : s->idle.back().timerLines)
             std::printf("      timer events in the last run's 3 s: %s\n", t.c_str());
     }

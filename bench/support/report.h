@@ -63,11 +63,18 @@ inline std::string number(double value, int decimals)
     return text;
 }
 
+/// The summary splits its lines at '|': none may appear in a figure's name.
+inline std::string plain(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), '|'), text.end());
+    return text;
+}
+
 /// One figure against its target. floor is NAN when the figure has no floor of its own.
 inline void result(const char *area, const std::string &figure, double game, double floor, const char *unit,
                    int decimals, const std::string &target, bool met)
 {
-    std::printf("RESULT %s | %s | game %s %s | floor %s | ratio %s | target %s | %s\n", area, figure.c_str(),
+    std::printf("RESULT %s | %s | game %s %s | floor %s | ratio %s | target %s | %s\n", area, plain(figure).c_str(),
                 number(game, decimals).c_str(), unit, std::isnan(floor) ? "-" : (number(floor, decimals) + " " + unit).c_str(),
                 ratioText(game, floor).c_str(), target.c_str(), met ? "met" : "NOT MET");
     std::fflush(stdout);
@@ -76,7 +83,8 @@ inline void result(const char *area, const std::string &figure, double game, dou
 /// A figure kept for the record, with no target of its own.
 inline void note(const char *area, const std::string &figure, double game, double floor, const char *unit, int decimals)
 {
-    std::printf("RESULT %s | %s | game %s %s | floor %s | ratio %s | target - | for the record\n", area, figure.c_str(),
+    std::printf("RESULT %s | %s | game %s %s | floor %s | ratio %s | target - | for the record\n", area,
+                plain(figure).c_str(),
                 number(game, decimals).c_str(), unit, std::isnan(floor) ? "-" : (number(floor, decimals) + " " + unit).c_str(),
                 ratioText(game, floor).c_str());
     std::fflush(stdout);
