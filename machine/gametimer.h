@@ -1,17 +1,21 @@
 #pragma once
 // An interval timer that behaves like the game expects of its timers: setting Enabled or Interval to
 // the value it already has changes nothing, and changing the interval of a running timer restarts its
-// countdown from now. Precise, since the reel's 75 ms steps and slowing gaps are what the player feels.
+// countdown: from the tick when its own tick handler changes it, so a slowing reel's gaps run from
+// step to step whatever the step itself costs, and from now otherwise. Precise, since the reel's 75 ms
+// steps and slowing gaps are what the player feels.
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <functional>
+
+class QSocketNotifier;
 
 class GameTimer : public QObject {
     Q_OBJECT
 public:
     explicit GameTimer(const QString &name, int interval, QObject *parent = nullptr);
+    ~GameTimer() override;
 
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
@@ -24,11 +28,22 @@ public:
 private:
     void restart();
     void arm();
+    void disarm();
     void fire();
 
-    QTimer m_timer;          // single shot, re-armed towards m_deadline
-    QElapsedTimer m_clock;
-    qint64 m_deadline = 0;   // next tick, in nanoseconds on m_clock
+    // The wake-up: a kernel timer set to the deadline itself where there is one (Linux), so the tick
+    // comes within microseconds; a precise QTimer elsewhere.
+    int m_timerFd = -1;
+    QSocketNotifier *m_notifier = nullptr;
+    QTimer m_timer;
+
+    qint64 m_deadline = 0; // next tick, in nanoseconds of the monotonic clock
     bool m_enabled = false;
     int m_interval;
+    // The tick being handled: when it came, and at which depth of event loops its handler runs, so
+    // that a change made from a box the handler opened counts from now, not from that tick.
+    struct Tick {
+        qint64 start = -1;
+        int loopLevel = 0;
+    } m_tick;
 };

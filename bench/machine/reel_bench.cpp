@@ -151,6 +151,7 @@ void reelTiming(SdlSoundOutput &sdl)
     const std::vector<double> planned = schedule();
     std::vector<std::vector<double>> errorsByGap(planned.size());
     std::vector<double> allErrors, floorErrors;
+    std::vector<std::vector<double>> floorByGap(planned.size());
     double cpuSeconds = 0, wallSeconds = 0;
     for (int run = 0; run < Runs; ++run) {
         form.Init();
@@ -176,8 +177,10 @@ void reelTiming(SdlSoundOutput &sdl)
 
         // The floor's run right after the game's, so both see the same machine.
         const std::vector<double> floorTimes = bareTimerRun(planned, clock);
-        for (std::size_t g = 0; g + 1 < floorTimes.size() && g < planned.size(); ++g)
+        for (std::size_t g = 0; g + 1 < floorTimes.size() && g < planned.size(); ++g) {
             floorErrors.push_back(floorTimes[g + 1] - floorTimes[g] - planned[g]);
+            floorByGap[g].push_back(floorErrors.back());
+        }
 
         std::vector<double> times{startedAt};
         times.insert(times.end(), probe.ticks.begin(), probe.ticks.end());
@@ -211,6 +214,10 @@ void reelTiming(SdlSoundOutput &sdl)
     std::printf("\n");
     std::printf("  bare precise QTimer, the same schedule (%zu gaps): error median %.2f ms, max %.2f ms\n",
                 floorErrors.size(), median(absolute(floorErrors)), maxAbs(floorErrors));
+    std::printf("  bare QTimer per gap, median / max error (ms):");
+    for (std::size_t g = 0; g < planned.size(); ++g)
+        std::printf(" %.0f:%+.2f/%.2f", planned[g], median(floorByGap[g]), maxAbs(floorByGap[g]));
+    std::printf("\n");
     const double gameMedian = median(absolute(allErrors)), floorMedian = median(absolute(floorErrors));
     const bool complete = allErrors.size() == std::size_t(Runs) * planned.size();
     bench::result("reel", "step gaps against the schedule, median |error| (floor: bare precise QTimer)", gameMedian,

@@ -23,6 +23,7 @@ private slots:
     void timerKeepsItsCountdownWhenNothingChanges_data();
     void timerKeepsItsCountdownWhenNothingChanges();
     void timerRestartsItsCountdownOnANewInterval();
+    void newIntervalFromItsOwnTickCountsFromThatTick();
     void disabledTimerStaysQuiet();
     void overdueTicksComeOnceNotInABurst();
 };
@@ -386,6 +387,28 @@ void ReelsTest::timerRestartsItsCountdownOnANewInterval()
     // 150 ms counted from the change: near 270 ms, neither at the old 200 nor at once.
     const qint64 at = firstTickAfter([](GameTimer &t) { t.setInterval(150); });
     QVERIFY2(at >= 255 && at < 400, qPrintable(QString::number(at)));
+}
+
+void ReelsTest::newIntervalFromItsOwnTickCountsFromThatTick()
+{
+    // A slowing reel sets the next gap at the end of a step; the gap still runs from the step, so
+    // however long the step took, the steps come at the gaps the player should feel.
+    GameTimer timer(QStringLiteral("probe"), 30);
+    QElapsedTimer clock;
+    QList<qint64> ticks;
+    timer.onTimer = [&] {
+        ticks << clock.elapsed();
+        if (ticks.size() == 1) {
+            QThread::msleep(40); // a slow step
+            timer.setInterval(100);
+        }
+    };
+    clock.start();
+    timer.setEnabled(true);
+    QTRY_VERIFY(ticks.size() >= 2);
+    timer.setEnabled(false);
+    const qint64 gap = ticks[1] - ticks[0];
+    QVERIFY2(gap >= 95 && gap < 130, qPrintable(QString::number(gap)));
 }
 
 void ReelsTest::disabledTimerStaysQuiet()
