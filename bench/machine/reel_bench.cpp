@@ -220,11 +220,11 @@ void reelTiming(SdlSoundOutput &sdl)
     std::printf("\n");
     const double gameMedian = median(absolute(allErrors)), floorMedian = median(absolute(floorErrors));
     const bool complete = allErrors.size() == std::size_t(Runs) * planned.size();
-    bench::result("reel", "step gaps against the schedule, median |error| (floor: bare precise QTimer)", gameMedian,
+    bench::result("reel", "step gaps against the schedule, median abs error (floor: bare precise QTimer)", gameMedian,
                   floorMedian, "ms", 3, "<= 1 ms", complete && gameMedian <= 1.0);
-    bench::result("reel", "step gaps, median |error| against the bare QTimer's", gameMedian, floorMedian, "ms", 3,
+    bench::result("reel", "step gaps, median abs error against the bare QTimer's", gameMedian, floorMedian, "ms", 3,
                   "ratio <= 1.2", complete && gameMedian <= 1.2 * floorMedian);
-    bench::note("reel", "step gaps against the schedule, max |error| (floor: bare precise QTimer)", maxAbs(allErrors),
+    bench::note("reel", "step gaps against the schedule, max abs error (floor: bare precise QTimer)", maxAbs(allErrors),
                 maxAbs(floorErrors), "ms", 2);
     form.close();
 }
