@@ -46,7 +46,10 @@ TGlForm::TGlForm(const Platform &platform, QWidget *parent)
     connectHandlers();
 
     // Restored, the window lies at 44, 131 with an outer size of 1036 x 780; it is shown maximised.
-    setGeometry(44, 131, 1036, 780);
+    // move() places the frame; the frame's own size is known only once shown, so the inner size
+    // assumes the usual 8-pixel borders and 31-pixel caption.
+    move(44, 131);
+    resize(1036 - 2 * 8, 780 - 8 - 31);
     qApp->installEventFilter(this);
 }
 
