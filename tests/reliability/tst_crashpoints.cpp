@@ -172,6 +172,7 @@ void CrashPointsTest::crashAnywhere()
     // Both happen: a journal still being written is dropped, a whole one is finished.
     QVERIFY(dropped > 0);
     QVERIFY(finished > 0);
+    qInfo("%d deaths: journal dropped %d, finished %d", dropped + finished, dropped, finished);
 }
 
 // Dying again while the next start finishes the change still ends with the change made.
