@@ -26,13 +26,17 @@ void TGlForm::pankonfig()
 
 void TGlForm::neuerRekord()
 {
-    champion.setName(state.playerName.left(RosterRecord::NameCapacity));
-    champion.setBalance(balance());
-    champion.setRounds(state.rounds);
-    champion.setDate(m_platform.clock->shortDateText());
+    // Filled in a copy: the champion in memory changes only once record 0 holds it, so a failed
+    // write is tried again at the next check instead of leaving memory and file apart.
+    RosterRecord record = champion;
+    record.setName(state.playerName.left(RosterRecord::NameCapacity));
+    record.setBalance(balance());
+    record.setRounds(state.rounds);
+    record.setDate(m_platform.clock->shortDateText());
     sav.seek(0);
-    sav.write(champion);
+    sav.write(record);
     sav.sync();
+    champion = record;
 }
 
 void TGlForm::BitBtn3Click(QObject *)

@@ -219,14 +219,17 @@ std::unique_ptr<SdlSoundOutput::Sound> SdlSoundOutput::decode(const QString &pat
             throw convertError();
         const std::size_t inFrameBytes = SDL_AUDIO_BITSIZE(wavFormat.format) / 8 * wavFormat.channels;
         const std::size_t inBytes = wavBytes / inFrameBytes * inFrameBytes;
-        sound->samples.resize(inBytes * static_cast<std::size_t>(cvt.len_mult));
-        std::memcpy(sound->samples.data(), wav, inBytes);
-        cvt.buf = sound->samples.data();
-        cvt.len = static_cast<int>(inBytes);
-        if (SDL_ConvertAudio(&cvt) != 0)
-            throw convertError();
-        sound->samples.resize(static_cast<std::size_t>(cvt.len_cvt));
-        sound->samples.shrink_to_fit();
+        // A WAV without samples needs no conversion: it plays as silence of no length.
+        if (inBytes > 0) {
+            sound->samples.resize(inBytes * static_cast<std::size_t>(cvt.len_mult));
+            std::memcpy(sound->samples.data(), wav, inBytes);
+            cvt.buf = sound->samples.data();
+            cvt.len = static_cast<int>(inBytes);
+            if (SDL_ConvertAudio(&cvt) != 0)
+                throw convertError();
+            sound->samples.resize(static_cast<std::size_t>(cvt.len_cvt));
+            sound->samples.shrink_to_fit();
+        }
     }
     // Whole frames only, so the callback never hands out half a frame.
     sound->samples.resize(sound->samples.size() / m_frameBytes * m_frameBytes);

@@ -164,8 +164,6 @@ void BrokenSoundsTest::everyRecordingBroken()
     const QHash<QString, Damage> damage = damageAll(game, kind);
     QVERIFY(newPlayer(form));
 
-    const char *noSamples = "A WAV without samples in another format than the device's is reported as a format it "
-                            "cannot convert (\"No buffer allocated for conversion\"); decoding should give silence";
     playWinningRound(form, 1);
     if (QTest::currentTestFailed())
         return;
@@ -174,14 +172,12 @@ void BrokenSoundsTest::everyRecordingBroken()
     QVERIFY(sound.asked.contains(QStringLiteral("data/Wechsel.wav")));
     QVERIFY(sound.asked.contains(QStringLiteral("data/four.wav")));
     QString problem = reportProblem(game.dialogs.errors, sound.asked, damage);
-    QEXPECT_FAIL("header without samples", noSamples, Continue);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
     // The second round ("six hundred fifty") reports only what the first did not ask for.
     playWinningRound(form, 2);
     QVERIFY(sound.asked.contains(QStringLiteral("data/six.wav")));
     problem = reportProblem(game.dialogs.errors, sound.asked, damage);
-    QEXPECT_FAIL("header without samples", noSamples, Continue);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 

@@ -235,6 +235,13 @@ void WindowFaultsTest::championNotWritten()
     QVERIFY(sys.failed());
     QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("Disk full.")});
     QCOMPARE(game.savBytes(), before);
+    QCOMPARE(form.champion.balance(), recordAt(before, 0).balance());
+
+    // Once the disk has room again, the next check writes the champion after all.
+    sys.disarm();
+    QVERIFY(press(form.RekBitBtn));
+    QCOMPARE(form.champion.balance(), 5000);
+    QCOMPARE(recordAt(game.savBytes(), 0).balance(), 5000);
 }
 
 // The roster file deleted while the game runs: a save would vanish with the file at exit, so it is
