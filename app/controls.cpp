@@ -95,8 +95,12 @@ QWidget *create(const Row &row, QWidget *parent)
         return new Panel(parent, !(row.flags & NoBevel), row.flags & BorderLine);
     case Kind::GroupBox:
         return new FlatGroupBox(text, parent);
-    case Kind::ListBox:
-        return new QListWidget(parent);
+    case Kind::ListBox: {
+        auto *list = new QListWidget(parent);
+        // One line of one font each: the view need not measure every entry of a long roster.
+        list->setUniformItemSizes(true);
+        return list;
+    }
     case Kind::ProgressBar: {
         auto *bar = new QProgressBar(parent);
         bar->setTextVisible(false);
