@@ -107,6 +107,38 @@ std::vector<double> removalThroughWindow()
     return took;
 }
 
+/// What a plain QListWidget costs with as many lines as the window lists: filled and painted, then
+/// its first line taken out and the list painted again. With uniformItemSizes the view may assume
+/// every line is as high as the first instead of laying out each one.
+struct ListCosts {
+    double fillMs, removeMs;
+};
+
+ListCosts bareList(bool uniform)
+{
+    QListWidget list;
+    list.setUniformItemSizes(uniform);
+    list.resize(400, 300);
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 1; i <= Players; ++i)
+        list.addItem(QStringLiteral("Player %1   %2   %3").arg(i).arg(i % 5000).arg(i % 97));
+    list.show();
+    PaintWatch shown(list.viewport());
+    while (!shown.painted && timer.elapsed() < 10000)
+        QApplication::processEvents();
+    const double fillMs = msSince(timer);
+    list.setCurrentRow(0);
+    QApplication::processEvents();
+    PaintWatch removed(list.viewport());
+    timer.restart();
+    delete list.takeItem(0);
+    list.setCurrentRow(-1);
+    while (!removed.painted && timer.elapsed() < 10000)
+        QApplication::processEvents();
+    return {fillMs, msSince(timer)};
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -187,6 +219,12 @@ int main(int argc, char *argv[])
         const double clicked = median(removalThroughWindow());
         bench::result(Area, "removal of the first of 100,000 players, clear button to list painted", clicked, copied,
                       "ms", 2, "<= 50 ms", clicked <= 50);
+        const ListCosts each = bareList(false), uniform = bareList(true);
+        std::printf("  a plain QListWidget of %d lines: filled and painted %.1f ms, first line removed and painted "
+                    "%.1f ms; with uniform item sizes %.1f ms and %.1f ms\n",
+                    Players, each.fillMs, each.removeMs, uniform.fillMs, uniform.removeMs);
+        bench::note(Area, "removal through the window (floor: plain QListWidget, uniform item sizes)", clicked,
+                    uniform.removeMs, "ms", 2);
     } catch (const EInOutError &e) {
         std::fprintf(stderr, "roster bench: %s\n", e.what());
         return 1;
