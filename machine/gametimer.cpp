@@ -92,10 +92,10 @@ void GameTimer::arm()
         // An absolute deadline, so the time spent getting here does not lengthen the wait. The
         // event loop's own timers wait in whole milliseconds plus a thousandth of the wait, which
         // would make every slowing gap of a reel a millisecond or two late.
-        itimerspec spec{};
-        spec.it_value.tv_sec = m_deadline / 1'000'000'000;
-        spec.it_value.tv_nsec = m_deadline % 1'000'000'000;
-        timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME, &spec, nullptr);
+        itimerspec deadline{};
+        deadline.it_value.tv_sec = m_deadline / 1'000'000'000;
+        deadline.it_value.tv_nsec = m_deadline % 1'000'000'000;
+        timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME, &deadline, nullptr);
         return;
     }
 #endif

@@ -27,16 +27,16 @@ using bench::WorkDir;
 /// it, so its samples can be found again, unchanged, in what reached the device.
 inline std::vector<std::uint8_t> deviceSamples(const QString &path, int rate, int channels)
 {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wavFormat{};
     Uint8 *wav = nullptr;
     Uint32 wavBytes = 0;
-    if (!SDL_LoadWAV(QFile::encodeName(path).constData(), &spec, &wav, &wavBytes))
+    if (!SDL_LoadWAV(QFile::encodeName(path).constData(), &wavFormat, &wav, &wavBytes))
         qFatal("cannot load %s: %s", qPrintable(path), SDL_GetError());
-    const int frameIn = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+    const int frameIn = SDL_AUDIO_BITSIZE(wavFormat.format) / 8 * wavFormat.channels;
     const std::size_t inBytes = wavBytes / frameIn * frameIn;
     std::vector<std::uint8_t> samples;
     SDL_AudioCVT cvt{};
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, Uint8(channels), rate) < 0)
+    if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS, Uint8(channels), rate) < 0)
         qFatal("cannot convert %s", qPrintable(path));
     samples.resize(inBytes * std::size_t(std::max(cvt.len_mult, 1)));
     std::memcpy(samples.data(), wav, inBytes);

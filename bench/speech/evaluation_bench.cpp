@@ -39,13 +39,13 @@ protected:
 /// The length of a recording in milliseconds.
 double lengthMs(const QString &path)
 {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wavFormat{};
     Uint8 *wav = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(QFile::encodeName(path).constData(), &spec, &wav, &bytes))
+    if (!SDL_LoadWAV(QFile::encodeName(path).constData(), &wavFormat, &wav, &bytes))
         qFatal("cannot load %s", qPrintable(path));
     SDL_FreeWAV(wav);
-    return double(bytes) * 1000.0 / (double(spec.freq) * spec.channels * (SDL_AUDIO_BITSIZE(spec.format) / 8));
+    return double(bytes) * 1000.0 / (double(wavFormat.freq) * wavFormat.channels * (SDL_AUDIO_BITSIZE(wavFormat.format) / 8));
 }
 
 struct Timing {
