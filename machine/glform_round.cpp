@@ -114,11 +114,7 @@ void TGlForm::Gameov2BtnClick(QObject *)
 
 void TGlForm::Gameov1BtnClick(QObject *)
 {
-    // Closing the window ends the program, which would cut the effect off as soon as it started:
-    // like the goodbye effect, it is heard to its end first.
-    MediaPlayer1.Wait = true;
     Mukke(Gameov1Btn);
-    MediaPlayer1.Wait = false; // not left over for the next sound when this one could not be opened
     GameOver->hide();
     getEdit->hide();
     // Leaving from game over ends the game as the goodbye panel does: the window closes, the roster

@@ -27,7 +27,9 @@ void TGlForm::Mukke(QObject *Sender)
         MediaPlayer1.FileName = effects::evaluationSound(m_platform.clock->msecsSinceMidnightUtc());
     if (Sender == Image1)
         MediaPlayer1.FileName = effects::Champion;
-    playCurrentSound(Sender == Hilftimer || Sender == TschueButton);
+    // The game-over quit closes the window right after its effect, which would cut it off at once:
+    // like the goodbye effect, it is heard to its end.
+    playCurrentSound(Sender == Hilftimer || Sender == TschueButton || Sender == Gameov1Btn);
 }
 
 void TGlForm::sprechen(qint64 amount)
