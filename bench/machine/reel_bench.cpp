@@ -5,6 +5,7 @@
 // Also the cost of opening and starting the tick sound through the media player on SDL.
 
 #include "app/glform.h"
+#include "bench/support/quietgame.h"
 #include "bench/support/report.h"
 #include "app/messageboxes.h"
 #include "machine/gametimer.h"
@@ -255,11 +256,7 @@ void tickSoundCost(SdlSoundOutput &sdl)
 
 int main(int argc, char *argv[])
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
-        qputenv("SDL_AUDIODRIVER", "dummy");
+    bench::runHeadless();
     QApplication app(argc, argv);
     setUpApplication();
     QTemporaryDir dir;

@@ -59,21 +59,6 @@ double startUp(const QString &path, qsizetype expectedLines)
     return ms;
 }
 
-/// Notes that a widget has been painted.
-class PaintWatch : public QObject {
-public:
-    explicit PaintWatch(QWidget *widget) { widget->installEventFilter(this); }
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
 /// The first entry selected and removed with the window's clear button, until the list has been
 /// painted without it.
 std::vector<double> removalThroughWindow()
@@ -94,7 +79,7 @@ std::vector<double> removalThroughWindow()
         form.InitBox->setCurrentRow(0);
         QApplication::processEvents();
         const QString removed = form.InitBox->item(0)->text();
-        PaintWatch watch(form.InitBox->viewport());
+        bench::PaintWatch watch(form.InitBox->viewport());
         QElapsedTimer timer;
         timer.start();
         form.InitclearBtn->click();
@@ -124,13 +109,13 @@ ListCosts bareList(bool uniform)
     for (int i = 1; i <= Players; ++i)
         list.addItem(QStringLiteral("Player %1   %2   %3").arg(i).arg(i % 5000).arg(i % 97));
     list.show();
-    PaintWatch shown(list.viewport());
+    bench::PaintWatch shown(list.viewport());
     while (!shown.painted && timer.elapsed() < 10000)
         QApplication::processEvents();
     const double fillMs = msSince(timer);
     list.setCurrentRow(0);
     QApplication::processEvents();
-    PaintWatch removed(list.viewport());
+    bench::PaintWatch removed(list.viewport());
     timer.restart();
     delete list.takeItem(0);
     list.setCurrentRow(-1);
@@ -143,11 +128,7 @@ ListCosts bareList(bool uniform)
 
 int main(int argc, char *argv[])
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
-        qputenv("SDL_AUDIODRIVER", "dummy");
+    bench::runHeadless();
     QApplication app(argc, argv);
     try {
         QTemporaryDir dir;

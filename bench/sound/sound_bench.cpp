@@ -155,9 +155,7 @@ void printDevice(const char *who, const DeviceFigures &f)
 
 int main(int argc, char *argv[])
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
-        qputenv("SDL_AUDIODRIVER", "dummy");
+    bench::runHeadless();
     QCoreApplication app(argc, argv);
     bench::WorkDir work;
 

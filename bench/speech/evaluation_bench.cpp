@@ -21,21 +21,6 @@ using namespace speechbench;
 
 namespace {
 
-/// Notes the first paint of a widget.
-class PaintWatch : public QObject {
-public:
-    explicit PaintWatch(QWidget *widget) { widget->installEventFilter(this); }
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
 /// The length of a recording in milliseconds.
 double lengthMs(const QString &path)
 {
@@ -66,7 +51,7 @@ Timing evaluate(TGlForm &form)
     for (int i = 0; i < 14; ++i)
         form.HilftimerTimer(form.Hilftimer);
     QApplication::processEvents(); // the progress bar is drawn; the box is still hidden
-    PaintWatch watch(form.Auswertbox);
+    bench::PaintWatch watch(form.Auswertbox);
 
     QElapsedTimer timer;
     timer.start();
@@ -98,11 +83,7 @@ void report(const char *what, const std::vector<double> &handler, const std::vec
 
 int main(int argc, char *argv[])
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
-        qputenv("SDL_AUDIODRIVER", "dummy");
+    bench::runHeadless();
     QApplication app(argc, argv);
     WorkDir work;
     PrintedDialogs dialogs;

@@ -148,11 +148,7 @@ template <typename Make, typename SpeakAll> Gaps measure(const char *who, Make m
 
 int main(int argc, char *argv[])
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
-        qputenv("SDL_AUDIODRIVER", "dummy");
+    bench::runHeadless();
     QApplication app(argc, argv);
     WorkDir work;
     PrintedDialogs dialogs;
