@@ -1,6 +1,6 @@
 #include "app/glform.h"
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "machine/gametimer.h"
 
 #include <QAbstractItemView>
@@ -44,6 +44,7 @@ TGlForm::TGlForm(const Platform &platform, QWidget *parent)
     buildControls();
     bindControls();
     connectHandlers();
+    connectRoster();
 
     // Restored, the window lies at 44, 131 with an outer size of 1036 x 780; it is shown maximised.
     // move() places the frame; the frame's own size is known only once shown, so the inner size
@@ -208,7 +209,6 @@ void TGlForm::FormShow(QObject *)
     ErhalterEdit->setText(RecipientName);
     getPanel->hide();
     InitBox->clear();
-    state.slot = -1;
     openRoster();
     Einstellungen();
 }

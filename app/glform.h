@@ -4,10 +4,9 @@
 // control, calls a rule, writes a control. The rules themselves live in machine/, sound/, roster/
 // and cheque/; the handlers of each subsystem are in that folder's glform_*.cpp.
 
-#include "app/platform.h"
+#include "core/platform.h"
 #include "machine/gametimer.h"
-#include "roster/recordfile.h"
-#include "roster/rosterrecord.h"
+#include "roster/roster.h"
 #include "sound/mediaplayer.h"
 
 #include <QHash>
@@ -145,8 +144,6 @@ public:
 
     // The play state.
     struct PlayState {
-        QString playerName;
-        qint32 slot = 0;        ///< list index of the current player's entry, -1 while unsaved
         qint32 rounds = 0;
         qint64 stake = 0;
         int currentReel = 0;
@@ -157,8 +154,9 @@ public:
         int progressTicks = 0;
         bool quitAfterChampion = false;
     } state;
-    RosterRecord champion, playerBuffer, renameBuffer;
-    RecordFile sav;
+
+    /// The roster file, the champion and the player list, and the current player.
+    const Roster &roster() const { return m_roster; }
 
     /// Runs a handler the way every event is run: an error that leaves it ends it there and is shown
     /// in the error display; the program goes on.
@@ -171,6 +169,7 @@ protected:
 
 private:
     void buildControls();
+    void connectRoster();
     void openRoster();
     void closeRoster();
     void bindControls();
@@ -184,6 +183,7 @@ private:
     void playCurrentSound(bool wait);
 
     Platform m_platform;
+    Roster m_roster;
     QHash<QString, QWidget *> m_controls;
     QSet<QString> m_reportedSounds;
     TPrintForm *m_printForm = nullptr;

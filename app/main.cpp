@@ -4,7 +4,7 @@
 #include "app/infoform.h"
 #include "app/messageboxes.h"
 #include "cheque/chequeprinter.h"
-#include "cheque/printform.h"
+#include "app/printform.h"
 #include "sound/sdlsoundoutput.h"
 
 #include <QApplication>
@@ -18,7 +18,7 @@ int main(int argc, char *argv[])
     SdlSoundOutput sound;
     SystemClock clock;
     SystemChequePrinter printer;
-    Platform platform{&dialogs, &sound, &clock, &printer};
+    Platform platform{&dialogs, &sound, &clock};
 
     TGlForm glForm(platform);
     TPrintForm printForm(&glForm, &printer);

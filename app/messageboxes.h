@@ -1,7 +1,7 @@
 #pragma once
 // The real message boxes, captioned with the application title.
 
-#include "app/platform.h"
+#include "core/platform.h"
 
 class MessageBoxes final : public Dialogs {
 public:

@@ -1,6 +1,6 @@
 #include "cheque/chequeprinter.h"
 
-#include "app/errors.h"
+#include "core/errors.h"
 
 #include <QPainter>
 #include <QPrinter>

@@ -1,9 +1,8 @@
 // Any bytes as a roster file: start-up must open it, list it or report an I/O error, and never
 // read out of bounds or crash. Then the player operations run over whatever was read.
 
-#include "app/errors.h"
-#include "roster/players.h"
-#include "roster/savinit.h"
+#include "core/errors.h"
+#include "roster/roster.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,20 +32,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             return 0;
         file.write(reinterpret_cast<const char *>(data), qint64(size));
     }
-    RecordFile sav;
+    Roster roster;
     try {
-        const RosterRecord champion = savInit(sav, path, 0);
-        (void)champion.name();
-        (void)champion.date();
-        RosterRecord buffer;
+        roster.open(path, 0);
+        (void)roster.champion().name();
+        (void)roster.champion().date();
         QStringList lines;
-        fillList(sav, buffer, [&](const QString &line) { lines << line; });
+        roster.list([&](const QString &line) { lines << line; });
         if (!lines.isEmpty()) {
-            (void)players::nameTaken(sav, buffer, int(lines.size()), QStringLiteral("xxx"));
-            players::remove(sav, int(size % lines.size()));
+            (void)roster.nameTaken(QStringLiteral("xxx"));
+            roster.remove(int(size % std::size_t(lines.size())));
         }
-        sav.close();
-    } catch (const EInOutError &) {
+        roster.close();
+    } catch (const GameError &) {
     }
     return 0;
 }

@@ -38,9 +38,10 @@ GameTimer::GameTimer(const QString &name, int interval, QObject *parent)
         return;
     }
 #endif
-    m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, [this] { fire(); });
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    m_timer->setTimerType(Qt::PreciseTimer);
+    connect(m_timer, &QTimer::timeout, this, [this] { fire(); });
 }
 
 GameTimer::~GameTimer()
@@ -100,7 +101,7 @@ void GameTimer::arm()
     }
 #endif
     const qint64 remaining = m_deadline - nowNs();
-    m_timer.start(remaining > 0 ? int((remaining + NsPerMs - 1) / NsPerMs) : 0);
+    m_timer->start(remaining > 0 ? int((remaining + NsPerMs - 1) / NsPerMs) : 0);
 }
 
 void GameTimer::disarm()
@@ -112,7 +113,7 @@ void GameTimer::disarm()
         return;
     }
 #endif
-    m_timer.stop();
+    m_timer->stop();
 }
 
 void GameTimer::fire()

@@ -35,7 +35,7 @@ private:
     // comes within microseconds; a precise QTimer elsewhere.
     int m_timerFd = -1;
     QSocketNotifier *m_notifier = nullptr;
-    QTimer m_timer;
+    QTimer *m_timer = nullptr;
 
     qint64 m_deadline = 0; // next tick, in nanoseconds of the monotonic clock
     bool m_enabled = false;

@@ -17,7 +17,7 @@
 // written refuses the change with its error and leaves the file as it was. Files that are not
 // regular files (devices) are changed in place without a journal.
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "roster/rosterrecord.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "sound/sdlsoundoutput.h"
 
-#include "app/errors.h"
+#include "core/errors.h"
 
 #include <QFile>
 #include <SDL.h>

@@ -3,7 +3,7 @@
 //   crashdriver init  DIR [PLAYERS]          a roster of PLAYERS (300) players in DIR/sav
 //   crashdriver run   DIR SEED [--no-sync] [--players N] [--changes N]
 //                                            saves, renames, new players, champions and removals on
-//                                            DIR/sav as the window makes them, without end; each one
+//                                            DIR/sav through the game's Roster, without end; each one
 //                                            logged whole to DIR/intents before it starts
 //   crashdriver check DIR                    the next start (savInit), then: is DIR/sav as before or
 //                                            as after the last logged change? Takes it as the new model.
@@ -17,7 +17,7 @@
 
 #include "crashcheck.h"
 
-#include "roster/players.h"
+#include "roster/roster.h"
 #include "roster/savinit.h"
 
 #include <QByteArray>
@@ -107,16 +107,16 @@ int run(const QString &dir, unsigned seed, bool sync, std::int64_t target, long 
     std::mt19937 random(seed);
     const auto below = [&](std::int64_t n) { return std::int64_t(random() % std::uint64_t(n)); };
     try {
-        RecordFile sav;
-        savInit(sav, paths.sav, 0);
+        Roster roster;
+        roster.setDurable(sync);
+        roster.open(paths.sav, 0);
+        roster.list([](const QString &) {});
         // The parent waits for this before it starts the clock on the kill.
         std::fputs("ready\n", stdout);
         std::fflush(stdout);
 
-        RosterRecord buffer; // one buffer for every read and write, as the window has
         for (long long n = 0; maxChanges < 0 || n < maxChanges; ++n) {
-            const std::int64_t count = sav.count();
-            const std::int64_t players = count - 1;
+            const std::int64_t players = roster.entries();
             // 0-34 save over a player, 35-49 rename, 50-64 new player, 65-74 champion, 75-99 removal;
             // the roster stays between half and twice its first size.
             int pick = int(below(100));
@@ -126,50 +126,48 @@ int run(const QString &dir, unsigned seed, bool sync, std::int64_t target, long 
                 pick = 99;
             const QString tag = QStringLiteral("%1-%2").arg(seed).arg(n);
 
+            // Each change is logged with the bytes it writes before the roster makes it.
             crashcheck::Intent intent;
-            if (pick < 50) {
-                // Save over a stored player, or rename one: read it, change it, write it back.
-                intent.record = 1 + below(players);
-                sav.seek(intent.record);
-                sav.read(buffer);
-                if (pick < 35) {
-                    buffer.setBalance(std::int32_t(below(100000)));
-                    buffer.setRounds(buffer.rounds() + 1);
-                } else {
-                    buffer.setName(QStringLiteral("R") + tag);
-                }
+            const auto logWrite = [&](std::int64_t record, const RosterRecord &bytes) {
+                intent.record = record;
+                intent.bytes = QByteArray(reinterpret_cast<const char *>(bytes.bytes().data()), R);
+                logIntent(log, intent, sync);
+            };
+            if (pick < 35) {
+                // Save over a stored player: load it, play, save.
+                const int entry = int(below(players));
+                roster.load(entry);
+                const std::int32_t balance = std::int32_t(below(100000));
+                const std::int32_t rounds = roster.loaded().rounds() + 1;
+                logWrite(entry + 1, roster.recordForSave(balance, rounds));
+                roster.save(balance, rounds);
+            } else if (pick < 50) {
+                const int entry = int(below(players));
+                roster.beginRename(entry);
+                const QString name = QStringLiteral("R") + tag;
+                logWrite(entry + 1, roster.recordForRename(name));
+                roster.rename(entry, name);
             } else if (pick < 65) {
                 // The first save of a new player appends.
-                intent.record = count;
-                buffer.setName(QStringLiteral("N") + tag);
-                buffer.setBalance(250);
-                buffer.setRounds(0);
+                roster.startNewPlayer(QStringLiteral("N") + tag);
+                logWrite(players + 1, roster.recordForSave(250, 0));
+                roster.save(250, 0);
             } else if (pick < 75) {
-                intent.record = 0;
-                buffer = RosterRecord::defaultChampion();
-                buffer.setName(QStringLiteral("C") + tag);
-                buffer.setBalance(std::int32_t(1000 + below(1000000)));
-                buffer.setRounds(std::int32_t(below(500)));
-                buffer.setDate(QStringLiteral("%1.%2.26").arg(1 + below(28)).arg(1 + below(12)));
+                roster.startNewPlayer(QStringLiteral("C") + tag);
+                const std::int32_t balance = std::int32_t(1000 + below(1000000));
+                const std::int32_t rounds = std::int32_t(below(500));
+                const QString date = QStringLiteral("%1.%2.26").arg(1 + below(28)).arg(1 + below(12));
+                logWrite(0, roster.championRecord(balance, rounds, date));
+                roster.recordChampion(balance, rounds, date);
             } else {
                 intent.kind = crashcheck::Intent::Remove;
                 intent.record = 1 + below(players);
-            }
-            if (intent.kind == crashcheck::Intent::Write)
-                intent.bytes = QByteArray(reinterpret_cast<const char *>(buffer.bytes().data()), R);
-
-            logIntent(log, intent, sync);
-            if (intent.kind == crashcheck::Intent::Remove) {
-                players::remove(sav, int(intent.record - 1));
-            } else {
-                sav.seek(intent.record);
-                sav.write(buffer);
-                if (sync)
-                    sav.sync();
+                logIntent(log, intent, sync);
+                roster.remove(int(intent.record - 1));
             }
         }
-        sav.close();
-    } catch (const EInOutError &e) {
+        roster.close();
+    } catch (const GameError &e) {
         std::fprintf(stderr, "crashdriver: %s\n", e.what());
         return 2;
     }

@@ -138,7 +138,7 @@ void reelTiming(SdlSoundOutput &sdl)
     ProbeSound probe(sdl, clock);
     PrintedDialogs dialogs;
     SystemClock systemClock;
-    TGlForm form(Platform{&dialogs, &probe, &systemClock, nullptr});
+    TGlForm form(Platform{&dialogs, &probe, &systemClock});
     form.show();
     QCoreApplication::processEvents();
     form.InitEdit->setText(QStringLiteral("Bench"));

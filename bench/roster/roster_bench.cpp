@@ -1,14 +1,13 @@
 // Roster figures at 100,000 players, each next to the floor measured in the same run: copying the
 // same 4.4 MB file with QFile::copy, which reads and writes every byte once through the page cache.
-// The file operations are the game's own (savInit, fillList, players::...); the removal is also
+// The file operations are the game's own (Roster, as the window uses it); the removal is also
 // timed through the window, as the player's click does it, to the list painted without the entry.
 
 #include "app/glform.h"
 #include "bench/support/quietgame.h"
 #include "bench/support/report.h"
 #include "bench/support/rosterfile.h"
-#include "roster/players.h"
-#include "roster/savinit.h"
+#include "roster/roster.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -43,16 +42,15 @@ double copyMs(const QString &from, const QString &to)
     return msSince(timer);
 }
 
-/// savInit + fillList as the window does at start-up, into a plain list; milliseconds.
+/// Opening and listing as the window does at start-up, into a plain list; milliseconds.
 double startUp(const QString &path, qsizetype expectedLines)
 {
     QElapsedTimer timer;
     timer.start();
-    RecordFile file;
-    savInit(file, path, 0);
+    Roster roster;
+    roster.open(path, 0);
     QStringList lines;
-    RosterRecord buffer;
-    fillList(file, buffer, [&](const QString &line) { lines.append(line); });
+    roster.list([&](const QString &line) { lines.append(line); });
     const double ms = msSince(timer);
     if (lines.size() != expectedLines)
         qFatal("list has %lld lines, expected %lld", qlonglong(lines.size()), qlonglong(expectedLines));
@@ -68,25 +66,27 @@ std::vector<double> removalThroughWindow()
     bench::PrintedDialogs dialogs;
     bench::SilentOutput sound;
     SystemClock clock;
-    TGlForm form(Platform{&dialogs, &sound, &clock, nullptr});
+    TGlForm form(Platform{&dialogs, &sound, &clock});
     form.show();
     QApplication::processEvents();
-    if (form.InitBox->count() != Players)
-        qFatal("the window lists %d players, expected %d", form.InitBox->count(), Players);
+    auto *list = form.component<QListWidget>(QStringLiteral("InitBox"));
+    auto *clear = form.component<QPushButton>(QStringLiteral("InitclearBtn"));
+    if (list->count() != Players)
+        qFatal("the window lists %d players, expected %d", list->count(), Players);
 
     std::vector<double> took;
     for (int run = 0; run < Runs; ++run) {
-        form.InitBox->setCurrentRow(0);
+        list->setCurrentRow(0);
         QApplication::processEvents();
-        const QString removed = form.InitBox->item(0)->text();
-        bench::PaintWatch watch(form.InitBox->viewport());
+        const QString removed = list->item(0)->text();
+        bench::PaintWatch watch(list->viewport());
         QElapsedTimer timer;
         timer.start();
-        form.InitclearBtn->click();
+        clear->click();
         while (!watch.painted && timer.elapsed() < 5000)
             QApplication::processEvents();
         took.push_back(msSince(timer));
-        if (form.InitBox->count() != Players - run - 1 || form.InitBox->item(0)->text() == removed)
+        if (list->count() != Players - run - 1 || list->item(0)->text() == removed)
             qFatal("the clear button did not remove the first entry");
     }
     return took;
@@ -153,45 +153,46 @@ int main(int argc, char *argv[])
         bench::result(Area, "file start-up (open + list 100,000 players) less the empty file's", median(full) - median(none),
                       copied, "ms", 2, "<= 300 ms", median(full) - median(none) <= 300);
 
-        RecordFile file;
-        savInit(file, big, 0);
-        RosterRecord buffer;
-        std::vector<double> duplicate, load, write, sync;
+        Roster roster;
+        roster.open(big, 0);
+        roster.list([](const QString &) {});
+        std::vector<double> duplicate, load, write, save;
         for (int run = 0; run < Runs; ++run) {
             QElapsedTimer timer;
             timer.start();
-            if (players::nameTaken(file, buffer, Players, QStringLiteral("Nobody Yet")))
+            if (roster.nameTaken(QStringLiteral("Nobody Yet")))
                 qFatal("a name that is not there was found");
             duplicate.push_back(msSince(timer));
 
-            const std::int64_t at = 1 + (run * 12347) % Players;
+            const int at = (run * 12347) % Players;
             timer.restart();
-            file.seek(at);
-            file.read(buffer);
+            if (!roster.load(at))
+                qFatal("player %d not loaded", at);
             load.push_back(msSince(timer));
 
-            buffer.setBalance(buffer.balance() + 1);
+            // A save writes and then syncs; the write alone is the save without its sync.
+            roster.setDurable(false);
             timer.restart();
-            file.seek(at);
-            file.write(buffer);
+            roster.save(roster.loaded().balance() + 1, roster.loaded().rounds());
             write.push_back(msSince(timer));
+            roster.setDurable(true);
             timer.restart();
-            file.sync();
-            sync.push_back(msSince(timer));
+            roster.save(roster.loaded().balance() + 1, roster.loaded().rounds());
+            save.push_back(msSince(timer));
         }
         bench::note(Area, "duplicate check over 100,000 names", median(duplicate), copied, "ms", 2);
-        bench::note(Area, "load one player", median(load), copied, "ms", 3);
+        bench::note(Area, "load one player (with the check that the file still holds it)", median(load), copied, "ms", 3);
         bench::note(Area, "save one player: write", median(write), copied, "ms", 3);
-        bench::note(Area, "save one player: sync (fsync, the disk's own time)", median(sync), copied, "ms", 2);
+        bench::note(Area, "save one player: write and sync (fsync, the disk's own time)", median(save), copied, "ms", 2);
 
         std::vector<double> removal;
         for (int run = 0; run < Runs; ++run) {
             QElapsedTimer timer;
             timer.start();
-            players::remove(file, 0);
+            roster.remove(0);
             removal.push_back(msSince(timer));
         }
-        file.close();
+        roster.close();
         if (QFileInfo(big).size() != qint64(Players + 1 - Runs) * RosterRecord::Size)
             qFatal("removal left %lld bytes", qlonglong(QFileInfo(big).size()));
         const double removed = median(removal);

@@ -91,7 +91,7 @@ int main(int argc, char *argv[])
 
     {
         SilentOutput silent;
-        TGlForm form(Platform{&dialogs, &silent, &clock, nullptr});
+        TGlForm form(Platform{&dialogs, &silent, &clock});
         form.show();
         if (!QTest::qWaitForWindowExposed(&form))
             qFatal("the window did not come up");
@@ -107,7 +107,7 @@ int main(int argc, char *argv[])
     }
     {
         SdlSoundOutput output;
-        TGlForm form(Platform{&dialogs, &output, &clock, nullptr});
+        TGlForm form(Platform{&dialogs, &output, &clock});
         form.show();
         if (!QTest::qWaitForWindowExposed(&form))
             qFatal("the window did not come up");

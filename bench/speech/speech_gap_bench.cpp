@@ -159,7 +159,7 @@ int main(int argc, char *argv[])
     const Gaps game = measure(
         "game (sprechen on SdlSoundOutput)", [] { return std::make_unique<SdlSoundOutput>(); },
         [&](SoundOutput &output) {
-            TGlForm form(Platform{&dialogs, &output, &clock, nullptr});
+            TGlForm form(Platform{&dialogs, &output, &clock});
             return readOut([&](qint64 amount) { form.sprechen(amount); });
         });
     const int period = game.periodFrames;

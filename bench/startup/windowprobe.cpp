@@ -9,11 +9,12 @@
 #include <cstdio>
 #include <ctime>
 
-namespace windowprobe {
-std::function<QString(QObject *)> ownTimer;
-}
-
 namespace {
+
+bool ownTimer(const QObject *receiver)
+{
+    return receiver->parent() && receiver->parent()->inherits("GameTimer");
+}
 
 constexpr int SettleMs = 2000;
 constexpr int CountMs = 3000;
@@ -53,9 +54,11 @@ protected:
             // Children paint after their window within the same sync; the next turn of the event loop
             // comes after the frame has been flushed.
             QMetaObject::invokeMethod(this, [this] { framed(); }, Qt::QueuedConnection);
-        } else if (m_counting && event->type() == QEvent::Timer && watched != this) {
-            const QString own = windowprobe::ownTimer ? windowprobe::ownTimer(watched) : QString();
-            QString key = own.isEmpty() ? QStringLiteral("qt ") + describe(watched) : QStringLiteral("own ") + own;
+        } else if (m_counting && watched != this
+                   && (event->type() == QEvent::Timer || (event->type() == QEvent::SockAct && ownTimer(watched)))) {
+            // The game's own timers are its GameTimers: their wake-up (a kernel timer's notifier, or
+            // a QTimer where there is none) is a child of the GameTimer.
+            QString key = (ownTimer(watched) ? QStringLiteral("own ") : QStringLiteral("qt ")) + describe(watched);
             if (watched->parent())
                 key += QStringLiteral(" in ") + describe(watched->parent());
             ++m_timers[key];

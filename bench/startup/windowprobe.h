@@ -8,16 +8,6 @@
 //   --probe=idle   the same, then stay: after 2 s print "counting <ns>", count the timer events of
 //                  the next 3 s, print them and "idle-done <ns>", and wait to be killed
 // Times are CLOCK_MONOTONIC nanoseconds, comparable with the bench's own clock.
-
-#include <QString>
-#include <functional>
-
-class QObject;
-
-namespace windowprobe {
-
-/// Names the program's own timer behind a timer event's receiver, or returns an empty string for
-/// Qt's own. The game's windows set it; the bare window has no timers of its own.
-extern std::function<QString(QObject *receiver)> ownTimer;
-
-} // namespace windowprobe
+//
+// Timer events (and the kernel timers' notifier events) of a child of a GameTimer count as the
+// game's own; every other timer event is Qt's.

@@ -3,7 +3,7 @@
 // recordings, boxes that print instead of waiting for a click, and a sound output that plays
 // nothing, so only the game's own time is left.
 
-#include "app/platform.h"
+#include "core/platform.h"
 #include "sound/soundoutput.h"
 
 #include <QDir>

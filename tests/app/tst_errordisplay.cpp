@@ -1,7 +1,7 @@
 // The error display: the full-stop rule, what a raising handler leaves behind, and the whole-number
 // conversion whose message is the one players meet most.
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "app/gamesteps.h"
 #include "machine/gametimer.h"
 

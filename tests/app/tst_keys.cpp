@@ -75,7 +75,7 @@ TGlForm &KeysTest::createdForm()
 {
     if (!m_created) {
         setUpApplication();
-        m_created = std::make_unique<TGlForm>(Platform{&m_dialogs, &m_sound, &m_clock, &m_printer});
+        m_created = std::make_unique<TGlForm>(Platform{&m_dialogs, &m_sound, &m_clock});
     }
     return *m_created;
 }
@@ -174,7 +174,7 @@ void KeysTest::enterWithoutDefaultButtonDoesNothing()
     QVERIFY(form.NamePanel->isVisible());
     QVERIFY(form.InitPanel->isVisible());
     QCOMPARE(form.InitEdit->text(), QStringLiteral("Bert"));
-    QVERIFY(form.state.playerName.isEmpty());
+    QVERIFY(form.roster().playerName().isEmpty());
 }
 
 void KeysTest::escapeDoesNothing()

@@ -40,7 +40,7 @@ private:
 void LayoutTest::initTestCase()
 {
     setUpApplication();
-    m_created = std::make_unique<TGlForm>(Platform{&m_dialogs, &m_sound, &m_clock, &m_printer});
+    m_created = std::make_unique<TGlForm>(Platform{&m_dialogs, &m_sound, &m_clock});
     m_game = std::make_unique<GameFixture>();
     m_game->start();
 }

@@ -39,7 +39,7 @@ void StartupTest::freshStartShowsSelectionAndResetMachine()
         QCOMPARE(form.FindComponent(QStringLiteral("i%1").arg(n))->isVisible(), !lit);
     }
     QCOMPARE(form.ErhalterEdit->text(), QStringLiteral("Gruffo"));
-    QCOMPARE(form.state.slot, -1);
+    QCOMPARE(form.roster().currentEntry(), -1);
     QCOMPARE(game.savBytes().size(), 44);
     QVERIFY(game.dialogs.errors.isEmpty());
 }
@@ -54,7 +54,7 @@ void StartupTest::unopenableRosterStopsStartUpButShowsTheWindow()
     QVERIFY(form.isVisible());
     // The steps before the roster ran, the machine reset after it did not.
     QCOMPARE(form.ErhalterEdit->text(), QStringLiteral("Gruffo"));
-    QCOMPARE(form.state.slot, -1);
+    QCOMPARE(form.roster().currentEntry(), -1);
     QVERIFY(form.InitPanel->isVisible());
     QVERIFY(form.InitabortButton->isVisible());
     QCOMPARE(form.InitBox->count(), 0);
@@ -85,7 +85,7 @@ void StartupTest::minimiseAndRestoreNeitherRestartsNorClosesTheRoster()
     QCoreApplication::processEvents();
     QCOMPARE(form.Edit1->text(), QStringLiteral("kept"));
     QVERIFY(!form.InitPanel->isVisible());
-    QVERIFY(form.sav.isOpen());
+    QVERIFY(form.roster().isOpen());
     QVERIFY(game.dialogs.errors.isEmpty());
 }
 
@@ -101,7 +101,7 @@ void StartupTest::closingWhileAReelTurnsStoresNothing()
     const QByteArray before = game.savBytes();
     game.close();
     QVERIFY(!form.isVisible());
-    QVERIFY(!form.sav.isOpen());
+    QVERIFY(!form.roster().isOpen());
     QCOMPARE(game.savBytes(), before);
     QVERIFY(game.dialogs.errors.isEmpty());
 }

@@ -96,7 +96,7 @@ void AboutBoxTest::openCloseOpenShowsTheSame()
     }
     // Closing the box is no end of the game.
     QVERIFY(game.form().isVisible());
-    QVERIFY(game.form().sav.isOpen());
+    QVERIFY(game.form().roster().isOpen());
 }
 
 void AboutBoxTest::infoWhileOpenOnlyRaisesAndMainWindowStaysUsable()

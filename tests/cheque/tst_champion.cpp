@@ -274,7 +274,7 @@ void ChampionTest::goodbyeWaitsForItsSoundAndCloses()
     QCOMPARE(game.sound.played.front().waited, true);
     QVERIFY(!form.EndePanel->isVisible());
     QVERIFY(!form.isVisible());
-    QVERIFY(!form.sav.isOpen());
+    QVERIFY(!form.roster().isOpen());
     QCoreApplication::processEvents();
     QCOMPARE(game.dialogs.errors, QStringList());
 }

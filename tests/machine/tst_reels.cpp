@@ -433,6 +433,9 @@ void ReelsTest::overdueTicksComeOnceNotInABurst()
 {
     // A handler that blocks (a sound waited for) holds up the ticks; afterwards the timer ticks once
     // and then keeps its interval, as the desktop's timer messages do, instead of catching up.
+    // Only lower bounds are checked, which a loaded machine cannot break: a tick may come late, never
+    // early. The overdue tick comes after the block; the next two are due one and two whole intervals
+    // after it, so no burst of the five ticks missed meanwhile.
     GameTimer timer(QStringLiteral("probe"), 20);
     QElapsedTimer clock;
     QList<qint64> ticks;
@@ -445,8 +448,10 @@ void ReelsTest::overdueTicksComeOnceNotInABurst()
     timer.setEnabled(true);
     QTRY_VERIFY(ticks.size() >= 4);
     timer.setEnabled(false);
-    QVERIFY2(ticks[2] - ticks[1] >= 12, qPrintable(QStringLiteral("%1 -> %2").arg(ticks[1]).arg(ticks[2])));
-    QVERIFY2(ticks[3] - ticks[2] >= 12, qPrintable(QStringLiteral("%1 -> %2").arg(ticks[2]).arg(ticks[3])));
+    const qint64 blockEnd = ticks[0] + 110 - 1; // elapsed() counts whole milliseconds
+    QVERIFY2(ticks[1] >= blockEnd, qPrintable(QStringLiteral("%1 -> %2").arg(ticks[0]).arg(ticks[1])));
+    QVERIFY2(ticks[2] >= blockEnd + 20, qPrintable(QStringLiteral("block ended %1, next tick %2").arg(blockEnd).arg(ticks[2])));
+    QVERIFY2(ticks[3] >= blockEnd + 40, qPrintable(QStringLiteral("block ended %1, tick after %2").arg(blockEnd).arg(ticks[3])));
 }
 
 QTEST_MAIN(ReelsTest)

@@ -115,17 +115,17 @@ void PlayerSelectionTest::newPlayer()
         QVERIFY(form.NamePanel->isVisible());
         QVERIFY(form.InitPanel->isVisible());
         QVERIFY(form.InitabortButton->isVisible());
-        QCOMPARE(form.state.playerName, storedNames.first());
+        QCOMPARE(form.roster().playerName(), storedNames.first());
         QCOMPARE(form.PunkteEdit->text(), QStringLiteral("77"));
-        QCOMPARE(form.state.slot, 0);
+        QCOMPARE(form.roster().currentEntry(), 0);
         QCOMPARE(form.state.rounds, 9);
         QCOMPARE(form.Edit1->text(), QStringLiteral("dirty"));
         return;
     }
     QCOMPARE(game.dialogs.messages, QStringList());
-    QCOMPARE(form.state.playerName, name);
+    QCOMPARE(form.roster().playerName(), name);
     QCOMPARE(form.PunkteEdit->text(), QStringLiteral("250"));
-    QCOMPARE(form.state.slot, -1);
+    QCOMPARE(form.roster().currentEntry(), -1);
     QCOMPARE(form.state.rounds, 0);
     QCOMPARE(form.InitEdit->text(), QString());
     QVERIFY(!form.NamePanel->isVisible());
@@ -172,9 +172,9 @@ void PlayerSelectionTest::load()
 
     const RosterRecord &record = players[row];
     QCOMPARE(form.PunkteEdit->text(), QString::number(record.balance()));
-    QCOMPARE(form.state.playerName, record.name());
+    QCOMPARE(form.roster().playerName(), record.name());
     QCOMPARE(form.state.rounds, record.rounds());
-    QCOMPARE(form.state.slot, row);
+    QCOMPARE(form.roster().currentEntry(), row);
     QVERIFY(!form.InitPanel->isVisible());
     QVERIFY(form.GetBitBtn->isVisible());
     QVERIFY(machineReset(form));
@@ -214,7 +214,7 @@ void PlayerSelectionTest::noSelectionDoesNothing()
     QCOMPARE(game.dialogs.errors, QStringList());
     QCOMPARE(game.savBytes(), before);
     QCOMPARE(listLines(form.InitBox), lines);
-    QCOMPARE(form.state.slot, -1);
+    QCOMPARE(form.roster().currentEntry(), -1);
     QVERIFY(form.InitPanel->isVisible());
     QVERIFY(!form.NamePanel->isVisible());
     QVERIFY(!form.GetBitBtn->isVisible());
@@ -239,7 +239,7 @@ void PlayerSelectionTest::saveTwice()
     const QByteArray first = champion + bytesOf(stored(QStringLiteral("Nora"), 250, 0));
     QCOMPARE(game.savBytes(), first);
     QCOMPARE(listLines(form.InitBox), QStringList{QStringLiteral("Nora 250 $")});
-    QCOMPARE(form.state.slot, 0);
+    QCOMPARE(form.roster().currentEntry(), 0);
 
     form.setBalance(1234);
     form.state.rounds = 5;
@@ -247,7 +247,7 @@ void PlayerSelectionTest::saveTwice()
     const QByteArray second = champion + bytesOf(stored(QStringLiteral("Nora"), 1234, 5));
     QCOMPARE(game.savBytes(), second);
     QCOMPARE(listLines(form.InitBox), QStringList{QStringLiteral("Nora 1234 $")});
-    QCOMPARE(form.state.slot, 0);
+    QCOMPARE(form.roster().currentEntry(), 0);
 
     QCOMPARE(game.dialogs.messages, (QStringList{Saved, Saved}));
     QCOMPARE(onDiskAtMessage, (QList<QByteArray>{first, second}));
@@ -287,8 +287,8 @@ void PlayerSelectionTest::clear()
         kept << all[i];
     QCOMPARE(game.savBytes(), savOf(kept, champion));
     QCOMPARE(listLines(form.InitBox), storedLines(kept));
-    QCOMPARE(form.champion, champion);
-    QCOMPARE(form.state.slot, -1);
+    QCOMPARE(form.roster().champion(), champion);
+    QCOMPARE(form.roster().currentEntry(), -1);
     QCOMPARE(game.dialogs.messages, QStringList());
     QCOMPARE(game.dialogs.errors, QStringList());
 }
@@ -334,7 +334,7 @@ void PlayerSelectionTest::clearThenSave()
     }
     QVERIFY(pick(form.InitBox, removed));
     QVERIFY(press(form.InitclearBtn));
-    QCOMPARE(form.state.slot, slotAfterRemoval);
+    QCOMPARE(form.roster().currentEntry(), slotAfterRemoval);
 
     form.setBalance(4711);
     QVERIFY(press(form.SaveBtn));
@@ -358,7 +358,7 @@ void PlayerSelectionTest::clearThenSave()
         QCOMPARE(record.rounds(), original->rounds());
     }
     QCOMPARE(names, namesAfterSave);
-    QCOMPARE(form.state.slot, namesAfterSave.indexOf(current));
+    QCOMPARE(form.roster().currentEntry(), namesAfterSave.indexOf(current));
     QCOMPARE(form.InitBox->count(), namesAfterSave.size());
 }
 
@@ -442,8 +442,8 @@ void PlayerSelectionTest::rename()
         QVERIFY(form.InitclearBtn->isEnabled());
         QVERIFY(form.InitChangeBtn->isEnabled());
         QCOMPARE(form.InitEdit->text(), typed);
-        QCOMPARE(form.state.playerName, QStringLiteral("Bernadette"));
-        QCOMPARE(form.state.slot, 1);
+        QCOMPARE(form.roster().playerName(), QStringLiteral("Bernadette"));
+        QCOMPARE(form.roster().currentEntry(), 1);
     }
 
     // After a restart the list shows what the record holds.
@@ -545,8 +545,8 @@ void PlayerSelectionTest::abortKeepsPlayer()
     QVERIFY(!form.InitPanel->isVisible());
     QVERIFY(!form.InitabortButton->isVisible());
     QVERIFY(form.GetBitBtn->isVisible());
-    QCOMPARE(form.state.playerName, QStringLiteral("Carl"));
-    QCOMPARE(form.state.slot, 2);
+    QCOMPARE(form.roster().playerName(), QStringLiteral("Carl"));
+    QCOMPARE(form.roster().currentEntry(), 2);
     QCOMPARE(form.state.rounds, 333);
     QCOMPARE(form.PunkteEdit->text(), QStringLiteral("99"));
     QCOMPARE(game.savBytes(), before);

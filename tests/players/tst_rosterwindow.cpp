@@ -92,15 +92,15 @@ void RosterWindowTest::startUpListsStoredPlayers()
     QCOMPARE(game.dialogs.errors, QStringList());
     QCOMPARE(listLines(form.InitBox), lines);
     QCOMPARE(game.savBytes(), after);
-    QCOMPARE(form.champion, recordAt(after, 0));
-    QCOMPARE(form.state.slot, -1);
+    QCOMPARE(form.roster().champion(), recordAt(after, 0));
+    QCOMPARE(form.roster().currentEntry(), -1);
     QVERIFY(form.InitPanel->isVisible());
     QVERIFY(machineReset(form));
     QCOMPARE(form.InitBox->selectedItems().size(), 0);
 
     game.close();
     QCOMPARE(game.dialogs.errors, QStringList());
-    QVERIFY(!form.sav.isOpen());
+    QVERIFY(!form.roster().isOpen());
 }
 
 void RosterWindowTest::shortFileStopsStartUp_data()
@@ -148,7 +148,7 @@ void RosterWindowTest::saveAfterShortFileKeepsItsBytes()
     QCOMPARE(after.left(20), before);
     QCOMPARE(recordAt(after, 1), stored(QStringLiteral("Nora"), 250));
     QCOMPARE(listLines(form.InitBox), QStringList{QStringLiteral("Nora 250 $")});
-    QCOMPARE(form.state.slot, 0);
+    QCOMPARE(form.roster().currentEntry(), 0);
 
     // The next save rewrites that record, in step with its list line.
     form.setBalance(300);
@@ -207,7 +207,7 @@ void RosterWindowTest::appendGoesOverTrailingBytes()
     QCOMPARE(after.size(), 4 * RosterRecord::Size);
     QCOMPARE(after.left(3 * RosterRecord::Size), before.left(3 * RosterRecord::Size));
     QCOMPARE(recordAt(after, 3).name(), QStringLiteral("Nora"));
-    QCOMPARE(form.state.slot, 2);
+    QCOMPARE(form.roster().currentEntry(), 2);
 }
 
 void RosterWindowTest::savedPlayerComesBackAfterRestart()
@@ -234,10 +234,10 @@ void RosterWindowTest::savedPlayerComesBackAfterRestart()
     QCOMPARE(listLines(form.InitBox), QStringList{QString::fromUtf8("Sören 1234 $")});
     QVERIFY(pick(form.InitBox, 0));
     QVERIFY(press(form.InitloadBtn));
-    QCOMPARE(form.state.playerName, QString::fromUtf8("Sören"));
+    QCOMPARE(form.roster().playerName(), QString::fromUtf8("Sören"));
     QCOMPARE(form.PunkteEdit->text(), QStringLiteral("1234"));
     QCOMPARE(form.state.rounds, 17);
-    QCOMPARE(form.state.slot, 0);
+    QCOMPARE(form.roster().currentEntry(), 0);
     QCOMPARE(second.dialogs.errors, QStringList());
 }
 

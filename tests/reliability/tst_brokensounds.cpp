@@ -158,7 +158,7 @@ void BrokenSoundsTest::everyRecordingBroken()
     GameFixture game; // its working directory and every fake but the sound
     NotingOutput sound;
     QCOMPARE(sound.real.driverName(), QStringLiteral("dummy"));
-    TGlForm form(Platform{&game.dialogs, &sound, &game.clock, &game.printer});
+    TGlForm form(Platform{&game.dialogs, &sound, &game.clock});
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QHash<QString, Damage> damage = damageAll(game, kind);
@@ -187,7 +187,7 @@ void BrokenSoundsTest::brokenAfterPlaying()
 {
     GameFixture game;
     NotingOutput sound;
-    TGlForm form(Platform{&game.dialogs, &sound, &game.clock, &game.printer});
+    TGlForm form(Platform{&game.dialogs, &sound, &game.clock});
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     damageAll(game, SamplesCut);

@@ -125,7 +125,7 @@ void WindowFaultsTest::firstSaveFails()
     QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("Disk full.")});
     QCOMPARE(game.savBytes(), before);
     QCOMPARE(form.InitBox->count(), players.size());
-    QCOMPARE(form.state.slot, -1);
+    QCOMPARE(form.roster().currentEntry(), -1);
 
     sys.disarm();
     QVERIFY(press(form.SaveBtn));
@@ -134,7 +134,7 @@ void WindowFaultsTest::firstSaveFails()
     const QList<RosterRecord> expected = players + QList<RosterRecord>{stored(QStringLiteral("Nora"), 250)};
     QCOMPARE(game.savBytes(), savOf(expected));
     QCOMPARE(listLines(form.InitBox), storedLines(expected));
-    QCOMPARE(form.state.slot, 5);
+    QCOMPARE(form.roster().currentEntry(), 5);
 }
 
 // A rename whose write fails stays in rename mode with the new name already in the list line, as
@@ -176,7 +176,8 @@ void WindowFaultsTest::clearFails_data()
     QTest::addColumn<bool>("moved"); // records moved down before the failure
 
     QTest::newRow("journal on a full disk") << Fault{Call::Pwrite, Target::Journal, 1, ENOSPC} << "Disk full." << false;
-    QTest::newRow("EIO reading for the journal") << Fault{Call::Pread, Target::Sav, 0, EIO} << "I/O error 5." << false;
+    // The first read is the check that the file still holds the player; the second reads for the journal.
+    QTest::newRow("EIO reading for the journal") << Fault{Call::Pread, Target::Sav, 1, EIO} << "I/O error 5." << false;
     QTest::newRow("moved, not cut") << Fault{Call::Ftruncate, Target::Sav, 0, EIO} << "I/O error 5." << true;
 }
 
@@ -235,12 +236,12 @@ void WindowFaultsTest::championNotWritten()
     QVERIFY(sys.failed());
     QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("Disk full.")});
     QCOMPARE(game.savBytes(), before);
-    QCOMPARE(form.champion.balance(), recordAt(before, 0).balance());
+    QCOMPARE(form.roster().champion().balance(), recordAt(before, 0).balance());
 
     // Once the disk has room again, the next check writes the champion after all.
     sys.disarm();
     QVERIFY(press(form.RekBitBtn));
-    QCOMPARE(form.champion.balance(), 5000);
+    QCOMPARE(form.roster().champion().balance(), 5000);
     QCOMPARE(recordAt(game.savBytes(), 0).balance(), 5000);
 }
 

@@ -67,7 +67,7 @@ void RealTimeRoundTest::roundFromPlayToSpokenBalance()
     GameFixture game; // only for its working directory and the fakes other than sound
     WatchedOutput sound;
     QCOMPARE(sound.real.driverName(), QStringLiteral("dummy"));
-    const Platform platform{&game.dialogs, &sound, &game.clock, &game.printer};
+    const Platform platform{&game.dialogs, &sound, &game.clock};
     TGlForm form(platform);
     form.show();
     QApplication::setActiveWindow(&form);

@@ -460,8 +460,8 @@ void RoundTest::gameOverPlayAgain()
     QCOMPARE(form.state.rounds, 0);
     QCOMPARE(form.state.stake, qint64(250));
     QCOMPARE(form.SetzEdit->text(), QStringLiteral("250"));
-    QCOMPARE(form.state.playerName, QStringLiteral("Bea"));
-    QCOMPARE(form.state.slot, -1);
+    QCOMPARE(form.roster().playerName(), QStringLiteral("Bea"));
+    QCOMPARE(form.roster().currentEntry(), -1);
     QCoreApplication::processEvents();
     if (soundMissing) {
         QCOMPARE(game.dialogs.errors, QStringList{missingSoundError(QStringLiteral("OhYeah.wav"))});
@@ -506,7 +506,7 @@ void RoundTest::gameOverQuit()
     form.Gameov1Btn->click();
     QVERIFY(!form.GameOver->isVisible());
     QVERIFY(!form.isVisible());
-    QVERIFY(!form.sav.isOpen());
+    QVERIFY(!form.roster().isOpen());
     QCOMPARE(game.savBytes(), saved);
     QCoreApplication::processEvents();
     if (soundMissing) {

@@ -1,7 +1,7 @@
 // The sound output on SDL's disk driver, which writes every sample handed to the device into a file:
 // what reaches the device, cut-offs, conversion, and the fall-back to the dummy driver.
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "sound/sdlsoundoutput.h"
 #include "sound/testwav.h"
 

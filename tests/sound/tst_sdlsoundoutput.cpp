@@ -1,7 +1,7 @@
 // The sound output on SDL's dummy driver (as ctest sets it): timing of waited sounds,
 // errors for bad files, and the cache noticing files that changed.
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "sound/sdlsoundoutput.h"
 #include "sound/testwav.h"
 

@@ -2,8 +2,8 @@
 // Stand-ins for the world outside the game, so tests drive the real window without sound card,
 // printer, modal boxes or a moving clock.
 
-#include "app/errors.h"
-#include "app/platform.h"
+#include "core/errors.h"
+#include "core/platform.h"
 #include "cheque/chequeprinter.h"
 #include "sound/soundoutput.h"
 
@@ -59,10 +59,8 @@ public:
 
 class FakeClock final : public Clock {
 public:
-    QDate today() const override { return date; }
     qint64 msecsSinceMidnightUtc() const override { return msecs; }
     QString shortDateText() const override { return dateText; }
-    QDate date{2026, 12, 16};
     qint64 msecs = 0;
     QString dateText = QStringLiteral("16.12.26");
 };

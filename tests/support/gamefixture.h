@@ -3,7 +3,7 @@
 
 #include "app/glform.h"
 #include "app/infoform.h"
-#include "cheque/printform.h"
+#include "app/printform.h"
 #include "support/fakes.h"
 
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "cheque/printform.h"
+#include "app/printform.h"
 
 #include "app/controls.h"
 #include "app/glform.h"

@@ -14,29 +14,19 @@ void TGlForm::RekBitBtnClick(QObject *)
 
 void TGlForm::pankonfig()
 {
-    if (balance() > champion.balance())
+    if (balance() > m_roster.champion().balance())
         neuerRekord();
     Mukke(Image1);
     RekordPan->show();
-    NameEdit->setText(champion.name());
-    GeldEdit->setText(QString::number(champion.balance()));
-    SpieleEdit->setText(QString::number(champion.rounds()));
-    DatumEdit->setText(champion.date());
+    NameEdit->setText(m_roster.champion().name());
+    GeldEdit->setText(QString::number(m_roster.champion().balance()));
+    SpieleEdit->setText(QString::number(m_roster.champion().rounds()));
+    DatumEdit->setText(m_roster.champion().date());
 }
 
 void TGlForm::neuerRekord()
 {
-    // Filled in a copy: the champion in memory changes only once record 0 holds it, so a failed
-    // write is tried again at the next check instead of leaving memory and file apart.
-    RosterRecord record = champion;
-    record.setName(state.playerName.left(RosterRecord::NameCapacity));
-    record.setBalance(balance());
-    record.setRounds(state.rounds);
-    record.setDate(m_platform.clock->shortDateText());
-    sav.seek(0);
-    sav.write(record);
-    sav.sync();
-    champion = record;
+    m_roster.recordChampion(balance(), state.rounds, m_platform.clock->shortDateText());
 }
 
 void TGlForm::BitBtn3Click(QObject *)
@@ -50,7 +40,7 @@ void TGlForm::BitBtn3Click(QObject *)
 
 void TGlForm::BitBtn1Click(QObject *)
 {
-    if (balance() > champion.balance()) {
+    if (balance() > m_roster.champion().balance()) {
         state.quitAfterChampion = true;
         pankonfig();
     } else {

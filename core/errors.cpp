@@ -1,4 +1,4 @@
-#include "app/errors.h"
+#include "core/errors.h"
 
 QString withFullStop(const QString &message)
 {

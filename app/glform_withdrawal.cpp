@@ -1,8 +1,8 @@
 // Taking money out of the balance, paid out as a printed cheque.
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "app/glform.h"
-#include "cheque/printform.h"
+#include "app/printform.h"
 #include "cheque/withdrawal.h"
 
 #include <QLineEdit>
@@ -30,7 +30,7 @@ void TGlForm::OkgetButtonClick(QObject *)
     case withdrawal::Verdict::Allowed:
         break;
     }
-    HilfmirEdit->setText(state.playerName);
+    HilfmirEdit->setText(m_roster.playerName());
     setBalance(qint64(money) - amount);
     try {
         m_printForm->showCheque();

@@ -1,11 +1,9 @@
 #pragma once
 // Seams to the world outside the game. The game uses the real ones; tests put in their own.
 
-#include <QDate>
 #include <QString>
 
 class SoundOutput;
-class ChequePrinter;
 
 /// Message boxes with the caption "Zandavo".
 class Dialogs {
@@ -17,11 +15,10 @@ public:
     virtual void showMessage(const QString &text) = 0;
 };
 
-/// The clock: today's date and the time of day that seeds the evaluation sound's pick.
+/// The clock: the date a champion is given and the time of day that seeds the evaluation sound's pick.
 class Clock {
 public:
     virtual ~Clock() = default;
-    virtual QDate today() const = 0;
     /// Milliseconds since midnight, UTC.
     virtual qint64 msecsSinceMidnightUtc() const = 0;
     /// Today in the user's short date format.
@@ -31,7 +28,6 @@ public:
 /// The clock of the machine.
 class SystemClock final : public Clock {
 public:
-    QDate today() const override;
     qint64 msecsSinceMidnightUtc() const override;
     QString shortDateText() const override;
 };
@@ -41,5 +37,4 @@ struct Platform {
     Dialogs *dialogs = nullptr;
     SoundOutput *sound = nullptr;
     Clock *clock = nullptr;
-    ChequePrinter *printer = nullptr;
 };

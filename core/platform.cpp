@@ -1,12 +1,7 @@
-#include "app/platform.h"
+#include "core/platform.h"
 
 #include <QDateTime>
 #include <QLocale>
-
-QDate SystemClock::today() const
-{
-    return QDate::currentDate();
-}
 
 qint64 SystemClock::msecsSinceMidnightUtc() const
 {

@@ -1,6 +1,6 @@
 // A round: the stake, the progress animation, the evaluation and the spoken balance; game over.
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "app/glform.h"
 #include "machine/evaluation.h"
 #include "machine/gametimer.h"

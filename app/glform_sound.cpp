@@ -1,6 +1,6 @@
 // The effects and the spoken balance, all through the one media player.
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "app/glform.h"
 #include "machine/gametimer.h"
 #include "sound/effects.h"

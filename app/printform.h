@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "app/errors.h"
+#include "core/errors.h"
 
 class ChequePrinter;
 class GameTimer;

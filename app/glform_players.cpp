@@ -1,0 +1,156 @@
+// Choosing, creating, saving, renaming and removing players; opening and closing the roster file.
+
+#include "app/glform.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+const QString RosterFileName = QStringLiteral("sav");
+const QString StartingBalance = QStringLiteral("250");
+
+/// The selected entry of the player list, or -1 when none is.
+int selectedEntry(const QListWidget *list)
+{
+    const QListWidgetItem *item = list->currentItem();
+    return item && item->isSelected() ? list->row(item) : -1;
+}
+
+} // namespace
+
+void TGlForm::connectRoster()
+{
+    connect(&m_roster, &Roster::entryAdded, this, [this](const QString &line) { InitBox->addItem(line); });
+    connect(&m_roster, &Roster::entryChanged, this,
+            [this](int entry, const QString &line) { InitBox->item(entry)->setText(line); });
+    connect(&m_roster, &Roster::entryRemoved, this, [this](int entry) {
+        delete InitBox->takeItem(entry);
+        // The list moves the selection on to the next entry by itself; a second click would then
+        // remove that player too, without anyone having chosen it.
+        InitBox->setCurrentRow(-1);
+    });
+}
+
+void TGlForm::openRoster()
+{
+    m_roster.open(RosterFileName, state.rounds);
+    InitPanel->show();
+    m_roster.list([this](const QString &line) { InitBox->addItem(line); });
+}
+
+void TGlForm::closeRoster()
+{
+    m_roster.close();
+}
+
+void TGlForm::InitnewBtnClick(QObject *)
+{
+    NamePanel->show();
+    InitEdit->setFocus();
+}
+
+void TGlForm::InitOKBtnClick(QObject *)
+{
+    const QString typed = Roster::asStored(InitEdit->text());
+    if (!typed.isEmpty() && m_roster.nameTaken(typed)) {
+        m_platform.dialogs->showMessage(QStringLiteral("This name already exists!!"));
+        return;
+    }
+    m_roster.startNewPlayer(typed);
+    PunkteEdit->setText(StartingBalance);
+    InitabortButton->hide();
+    InitEdit->clear();
+    NamePanel->hide();
+    InitPanel->hide();
+    GetBitBtn->show();
+    // A new player has played no rounds.
+    state.rounds = 0;
+    Einstellungen();
+}
+
+void TGlForm::InitloadBtnClick(QObject *)
+{
+    if (!m_roster.load(selectedEntry(InitBox)))
+        return;
+    PunkteEdit->setText(QString::number(m_roster.loaded().balance()));
+    state.rounds = m_roster.loaded().rounds();
+    InitabortButton->hide();
+    InitPanel->hide();
+    GetBitBtn->show();
+    Einstellungen();
+}
+
+void TGlForm::InitclearBtnClick(QObject *)
+{
+    m_roster.remove(selectedEntry(InitBox));
+}
+
+void TGlForm::InitChangeBtnClick(QObject *)
+{
+    if (!m_roster.hasPlayers()) {
+        m_platform.dialogs->showMessage(QStringLiteral("not possible"));
+        return;
+    }
+    const int k = selectedEntry(InitBox);
+    if (k < 0)
+        return;
+    NamePanel->show();
+    InitNewLabel->hide();
+    InitChangeLabel->show();
+    InitOkBtn->hide();
+    ChangeOkBtn->show();
+    InitEdit->setText(m_roster.beginRename(k));
+    InitEdit->setFocus();
+    InitBox->setEnabled(false);
+    InitclearBtn->setEnabled(false);
+    InitChangeBtn->setEnabled(false);
+}
+
+void TGlForm::ChangeOkBtnClick(QObject *)
+{
+    const int k = selectedEntry(InitBox);
+    if (k < 0)
+        return;
+    const QString typed = Roster::asStored(InitEdit->text());
+    if (m_roster.nameTaken(typed)) {
+        m_platform.dialogs->showMessage(QStringLiteral("This name already exists !!"));
+        return;
+    }
+    m_roster.rename(k, typed);
+    InitBox->setEnabled(true);
+    InitclearBtn->setEnabled(true);
+    InitChangeBtn->setEnabled(true);
+    InitOkBtn->show();
+    ChangeOkBtn->hide();
+    InitNewLabel->show();
+    InitChangeLabel->hide();
+    NamePanel->hide();
+}
+
+void TGlForm::InitabortButtonClick(QObject *)
+{
+    InitabortButton->hide();
+    InitPanel->hide();
+}
+
+void TGlForm::InitquitButtonClick(QObject *)
+{
+    InitPanel->hide();
+    EndePanel->show();
+    GetBitBtn->hide();
+}
+
+void TGlForm::LoadBtnClick(QObject *)
+{
+    InitPanel->show();
+    InitabortButton->show();
+}
+
+void TGlForm::SaveBtnClick(QObject *)
+{
+    m_roster.save(balance(), state.rounds);
+    m_platform.dialogs->showMessage(QStringLiteral("saved"));
+}

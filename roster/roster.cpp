@@ -1,0 +1,191 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "roster/roster.h"
+
+#include "roster/cp1252.h"
+#include "roster/players.h"
+#include "roster/savinit.h"
+
+#include <algorithm>
+
+ERosterChanged::ERosterChanged()
+    : GameError(QStringLiteral("The roster file sav was changed outside this game, so nothing was written. "
+                               "Start the game again to see the players it holds now"))
+{
+}
+
+Roster::Roster(QObject *parent) : QObject(parent) {}
+
+void Roster::open(const QString &path, std::int32_t rounds)
+{
+    m_entries.clear();
+    m_current = -1;
+    m_champion = savInit(m_file, path, rounds);
+}
+
+void Roster::list(const std::function<void(const QString &)> &appendLine)
+{
+    m_entries.clear();
+    fillList(m_file, m_buffer, [&](const QString &line) {
+        m_entries.push_back(m_buffer);
+        appendLine(line);
+    });
+}
+
+void Roster::close()
+{
+    m_file.close();
+}
+
+QString Roster::asStored(const QString &typed)
+{
+    return fromCp1252(toCp1252(typed));
+}
+
+bool Roster::nameTaken(const QString &name)
+{
+    return players::nameTaken(m_file, m_buffer, entries(), name);
+}
+
+void Roster::startNewPlayer(const QString &typed)
+{
+    m_playerName = typed.isEmpty() ? QStringLiteral("unknown") : typed.left(RosterRecord::NameCapacity);
+    m_current = -1;
+}
+
+bool Roster::load(int entry)
+{
+    if (entry < 0 || entry >= entries())
+        return false;
+    expectEntry(entry);
+    m_file.seek(entry + 1);
+    m_file.read(m_buffer);
+    m_current = entry;
+    m_playerName = m_buffer.name();
+    return true;
+}
+
+RosterRecord Roster::recordForSave(std::int32_t balance, std::int32_t rounds) const
+{
+    RosterRecord record = m_buffer;
+    record.setName(m_playerName.left(RosterRecord::NameCapacity));
+    record.setBalance(balance);
+    record.setRounds(rounds);
+    return record;
+}
+
+void Roster::save(std::int32_t balance, std::int32_t rounds)
+{
+    const RosterRecord record = recordForSave(balance, rounds);
+    const QString line = listLine(m_playerName, QString::number(balance));
+    if (m_current >= 0) {
+        expectEntry(m_current);
+        m_buffer = record;
+        m_file.seek(m_current + 1);
+        m_file.write(m_buffer);
+        m_entries[std::size_t(m_current)] = m_buffer;
+        emit entryChanged(m_current, line);
+    } else {
+        // Record 0 is the champion's place even when a short file does not hold it whole; an append
+        // never lands there, so those bytes stay and entry i still shows record i + 1.
+        expectCount(std::max<std::int64_t>(m_file.count(), 1));
+        m_buffer = record;
+        m_file.seek(entries() + 1);
+        m_file.write(m_buffer);
+        m_entries.push_back(m_buffer);
+        m_current = entries() - 1;
+        emit entryAdded(line);
+    }
+    // "saved" means on disk.
+    syncIfDurable();
+}
+
+bool Roster::hasPlayers()
+{
+    return m_file.count() >= 2;
+}
+
+QString Roster::beginRename(int entry)
+{
+    if (entry >= entries())
+        throw ERosterChanged();
+    expectEntry(entry);
+    m_file.seek(entry + 1);
+    m_file.read(m_renameBuffer);
+    return m_renameBuffer.name();
+}
+
+RosterRecord Roster::recordForRename(const QString &typed) const
+{
+    RosterRecord record = m_renameBuffer;
+    record.setName(typed.left(RosterRecord::NameCapacity));
+    return record;
+}
+
+void Roster::rename(int entry, const QString &typed)
+{
+    if (entry >= entries())
+        throw ERosterChanged();
+    expectEntry(entry);
+    m_renameBuffer = recordForRename(typed);
+    emit entryChanged(entry, listLine(typed, QString::number(m_renameBuffer.balance())));
+    m_file.seek(entry + 1);
+    m_file.write(m_renameBuffer);
+    m_entries[std::size_t(entry)] = m_renameBuffer;
+    syncIfDurable();
+}
+
+bool Roster::remove(int entry)
+{
+    if (entry < 0 || entry >= entries())
+        return false;
+    expectEntry(entry);
+    players::remove(m_file, entry);
+    m_entries.erase(m_entries.begin() + entry);
+    m_current = players::slotAfterRemoval(m_current, entry);
+    emit entryRemoved(entry);
+    return true;
+}
+
+RosterRecord Roster::championRecord(std::int32_t balance, std::int32_t rounds, const QString &date) const
+{
+    RosterRecord record = m_champion;
+    record.setName(m_playerName.left(RosterRecord::NameCapacity));
+    record.setBalance(balance);
+    record.setRounds(rounds);
+    record.setDate(date);
+    return record;
+}
+
+void Roster::recordChampion(std::int32_t balance, std::int32_t rounds, const QString &date)
+{
+    const RosterRecord record = championRecord(balance, rounds, date);
+    m_file.seek(0);
+    m_file.write(record);
+    syncIfDurable();
+    m_champion = record;
+}
+
+void Roster::expectCount(std::int64_t records)
+{
+    if (records != std::int64_t(m_entries.size()) + 1)
+        throw ERosterChanged();
+}
+
+void Roster::expectEntry(int entry)
+{
+    if (entry < 0 || entry >= entries())
+        throw ERosterChanged();
+    expectCount(m_file.count());
+    RosterRecord onDisk;
+    m_file.seek(entry + 1);
+    m_file.read(onDisk);
+    if (onDisk != m_entries[std::size_t(entry)])
+        throw ERosterChanged();
+}
+
+void Roster::syncIfDurable()
+{
+    if (m_durable)
+        m_file.sync();
+}

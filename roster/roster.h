@@ -1,0 +1,112 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The roster: the open file "sav", the champion (record 0) and the player list (entry i is record
+// i + 1), with every change the game makes to them. The window shows what it says; the crash
+// driver, the fuzzer and the benchmarks run the same operations.
+//
+// Each entry keeps the record it was read or written as. Before a change touches an entry, the file
+// must still hold that record there and as many records as the list has entries; otherwise another
+// copy of the game (or anything else) changed the file, and the change is refused with
+// ERosterChanged instead of writing over a record the list does not show.
+
+#include "core/errors.h"
+#include "roster/recordfile.h"
+#include "roster/rosterrecord.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <vector>
+
+/// The file no longer holds what the player list shows.
+class ERosterChanged : public GameError {
+public:
+    ERosterChanged();
+};
+
+class Roster : public QObject {
+    Q_OBJECT
+public:
+    explicit Roster(QObject *parent = nullptr);
+
+    /// Opens the file at path for the run, creating a missing one with the default champion (given
+    /// the rounds), and finishing or dropping a change an earlier run left half done. Reads the
+    /// champion. Throws EInOutError.
+    void open(const QString &path, std::int32_t rounds);
+    /// Lists the stored players in file order, handing each one's line to appendLine as it goes, so
+    /// the lines before a failure are kept. Throws EInOutError.
+    void list(const std::function<void(const QString &)> &appendLine);
+    /// Closes the file; 103 when it is not open.
+    void close();
+    bool isOpen() const { return m_file.isOpen(); }
+
+    const RosterRecord &champion() const { return m_champion; }
+    int entries() const { return int(m_entries.size()); }
+
+    /// The current player: name, and list entry (-1 while the player has no record).
+    const QString &playerName() const { return m_playerName; }
+    int currentEntry() const { return m_current; }
+
+    /// A typed name as the roster holds it: one Windows-1252 character each, '?' for what it lacks.
+    static QString asStored(const QString &typed);
+    /// Whether a listed player is named exactly name (case counts, nothing trimmed).
+    bool nameTaken(const QString &name);
+
+    /// A new player with no record yet; an empty name is "unknown".
+    void startNewPlayer(const QString &typed);
+    /// Loads entry k as the current player. False, with nothing changed, when k is no stored player.
+    bool load(int entry);
+    /// The loaded player's balance and rounds.
+    const RosterRecord &loaded() const { return m_buffer; }
+
+    /// The record a save of the current player writes.
+    RosterRecord recordForSave(std::int32_t balance, std::int32_t rounds) const;
+    /// Saves the current player over its entry, or appends it as a new entry; durable once it
+    /// returns. Emits entryChanged or entryAdded once the record is written.
+    void save(std::int32_t balance, std::int32_t rounds);
+
+    /// Whether the file holds a player at all (renaming needs one).
+    bool hasPlayers();
+    /// Reads entry k for a rename and returns its name.
+    QString beginRename(int entry);
+    /// The record a rename of the entry begun writes.
+    RosterRecord recordForRename(const QString &typed) const;
+    /// Writes the entry begun under its new name. Emits entryChanged with the new line first: the
+    /// list shows the new name even when the write fails.
+    void rename(int entry, const QString &typed);
+
+    /// Takes entry k out of the file and the list; the current player's entry follows. False, with
+    /// nothing changed, when k is no stored player.
+    bool remove(int entry);
+
+    /// The champion record the current player would become, dated date.
+    RosterRecord championRecord(std::int32_t balance, std::int32_t rounds, const QString &date) const;
+    /// Writes the current player as the champion; the champion in memory changes only once record 0
+    /// holds it, so a failed write is tried again at the next check.
+    void recordChampion(std::int32_t balance, std::int32_t rounds, const QString &date);
+
+    /// Whether a change is made durable (fsync) before it counts as done. On in the game; the crash
+    /// driver turns it off to spend more of its run inside the writes themselves.
+    void setDurable(bool durable) { m_durable = durable; }
+
+signals:
+    void entryAdded(const QString &line);
+    void entryChanged(int entry, const QString &line);
+    void entryRemoved(int entry);
+
+private:
+    void expectEntry(int entry);
+    void expectCount(std::int64_t records);
+    void syncIfDurable();
+
+    RecordFile m_file;
+    RosterRecord m_champion;
+    // One buffer for listing, name checks, loading and saving, and one for renaming: a record keeps
+    // the bytes of whatever the buffer held before outside the fields set.
+    RosterRecord m_buffer, m_renameBuffer;
+    std::vector<RosterRecord> m_entries;
+    QString m_playerName;
+    int m_current = -1;
+    bool m_durable = true;
+};
