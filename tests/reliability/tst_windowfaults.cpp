@@ -5,6 +5,7 @@
 #include "players/playerwindow.h"
 #include "reliability/faultysys.h"
 #include "roster/players.h"
+#include "roster/roster.h"
 
 #include <QFile>
 
@@ -55,6 +56,8 @@ private slots:
     void clearFails();
     void championNotWritten();
     void savDeletedWhilePlaying();
+    void otherCopyChangedSav_data();
+    void otherCopyChangedSav();
     void startUpAfterKill_data();
     void startUpAfterKill();
 };
@@ -259,6 +262,64 @@ void WindowFaultsTest::savDeletedWhilePlaying()
     QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("File not found.")});
     QCOMPARE(game.dialogs.messages, QStringList());
     QVERIFY(!QFile::exists(game.path(QStringLiteral("sav.journal"))));
+}
+
+// A second copy of the game changes sav while this one plays. This copy's save, rename or removal
+// then refuses with an error, writes nothing (no other player's record is overwritten) and does
+// not crash, however often it is clicked.
+void WindowFaultsTest::otherCopyChangedSav_data()
+{
+    QTest::addColumn<bool>("loadFirst");   // this copy loads Bernadette before the other copy acts
+    QTest::addColumn<int>("otherRemoves"); // entry the other copy removes, -1: it appends a player
+    QTest::addColumn<QString>("button");   // what this copy clicks, twice
+
+    QTest::newRow("the loaded player removed, save") << true << 1 << "SaveBtn";
+    QTest::newRow("a player before the loaded one removed, save") << true << 0 << "SaveBtn";
+    QTest::newRow("a player appended, first save of a new one") << false << -1 << "SaveBtn";
+    QTest::newRow("a player removed, clear the last") << false << 0 << "InitclearBtn";
+}
+
+void WindowFaultsTest::otherCopyChangedSav()
+{
+    QFETCH(bool, loadFirst);
+    QFETCH(int, otherRemoves);
+    QFETCH(QString, button);
+
+    const QList<RosterRecord> players = fivePlayers();
+    const QByteArray before = savOf(players);
+    GameFixture game(&before);
+    game.start();
+    TGlForm &form = game.form();
+    if (loadFirst) {
+        QVERIFY(load(form, 1));
+    } else if (button == QLatin1String("SaveBtn")) {
+        QVERIFY(press(form.InitnewBtn));
+        typeName(form, QStringLiteral("Nora"));
+        QVERIFY(press(form.InitOkBtn));
+    }
+
+    Roster other;
+    other.open(game.path(QStringLiteral("sav")), 0);
+    other.list([](const QString &) {});
+    if (otherRemoves >= 0) {
+        QVERIFY(other.remove(otherRemoves));
+    } else {
+        other.startNewPlayer(QStringLiteral("Otto"));
+        other.save(250, 0);
+    }
+    other.close();
+    const QByteArray leftByOther = game.savBytes();
+
+    for (int click = 1; click <= 2; ++click) {
+        if (button == QLatin1String("InitclearBtn"))
+            QVERIFY(pick(form.InitBox, players.size() - 1));
+        QVERIFY(press(form.component<QPushButton>(button)));
+        QCOMPARE(game.dialogs.errors.size(), click);
+        QVERIFY(game.dialogs.errors.last().startsWith(QStringLiteral("The roster file sav was changed outside this game")));
+        QCOMPARE(game.savBytes(), leftByOther);
+    }
+    QCOMPARE(game.dialogs.messages, QStringList());
+    QCOMPARE(listLines(form.InitBox), storedLines(players));
 }
 
 void WindowFaultsTest::startUpAfterKill_data()
