@@ -36,6 +36,8 @@ int selectedEntry(const QListWidget *list)
 
 void TGlForm::openRoster()
 {
+    // Told once though nothing failed: a journal dropped at start-up, changes made without one.
+    sav.setNoticeHandler([this](const QString &text) { m_platform.dialogs->showError(withFullStop(text)); });
     champion = savInit(sav, RosterFileName, state.rounds);
     InitPanel->show();
     fillList(sav, playerBuffer, [this](const QString &line) { InitBox->addItem(line); });

@@ -66,7 +66,7 @@ void WindowFaultsTest::saveFails_data()
     QTest::addColumn<bool>("written"); // the record got to the file before the failure
 
     QTest::newRow("journal on a full disk") << Fault{Call::Pwrite, Target::Journal, 0, ENOSPC} << "Disk full." << false;
-    QTest::newRow("journal cannot be made") << Fault{Call::Open, Target::Journal, 0, EACCES} << "File access denied."
+    QTest::newRow("journal cannot be made") << Fault{Call::Open, Target::Journal, 0, EMFILE} << "Too many open files."
                                             << false;
     QTest::newRow("EIO writing the record") << Fault{Call::Pwrite, Target::Sav, 0, EIO} << "I/O error 5." << false;
     QTest::newRow("record written, sync fails") << Fault{Call::Fsync, Target::Sav, 0, EIO} << "I/O error 5." << true;
