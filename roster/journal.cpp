@@ -131,8 +131,9 @@ QByteArray encodeHeader(const Header &header)
 
 Writer::~Writer()
 {
+    // Left as it is: cut short, the next start drops it, and the next change replaces it.
     if (m_fd >= 0)
-        abandon();
+        sys().close(m_fd);
 }
 
 bool Writer::begin(const Header &header)
@@ -158,6 +159,7 @@ bool Writer::begin(const Header &header)
             return false;
         fail(errno);
     }
+    m_created = true;
     m_expected = header.change.length;
     const QByteArray bytes = encodeHeader(header);
     append(bytes.constData(), std::size_t(bytes.size()));
@@ -182,18 +184,11 @@ void Writer::finish()
         fail(error);
     const int fd = m_fd;
     m_fd = -1;
-    if (sys().close(fd) != 0 && errno != EINTR) {
-        const int error = errno;
-        sys().unlink(m_path.constData());
-        fail(error);
-    }
+    if (sys().close(fd) != 0 && errno != EINTR)
+        fail(errno);
     // The journal's name too must be on disk before the roster file is touched.
-    try {
-        syncFolderOf(m_path);
-    } catch (const EInOutError &) {
-        sys().unlink(m_path.constData());
-        throw;
-    }
+    syncFolderOf(m_path);
+    m_created = false; // whole: from now on it is the roster's to remove
 }
 
 void Writer::abandon()
@@ -202,7 +197,10 @@ void Writer::abandon()
         sys().close(m_fd);
         m_fd = -1;
     }
-    sys().unlink(m_path.constData());
+    // Only what this writer made: whatever else was under the name stays.
+    if (m_created)
+        sys().unlink(m_path.constData());
+    m_created = false;
 }
 
 void syncFolderOf(const QByteArray &path)

@@ -71,7 +71,7 @@ private:
 QByteArray encodeHeader(const Header &header);
 
 /// Writes one journal: begin(), the change's bytes in pieces, finish(). Throws EInOutError; what it
-/// created is removed by abandon() or when it goes out of scope unfinished.
+/// created is removed by abandon().
 class Writer {
 public:
     explicit Writer(QByteArray path) : m_path(std::move(path)) {}
@@ -85,7 +85,7 @@ public:
     bool begin(const Header &header);
     void append(const void *data, std::size_t size);
     /// Writes the checksum, then syncs the journal and its folder: after this the journal is on
-    /// disk, whatever happens to the machine.
+    /// disk, whatever happens to the machine. On failure abandon() removes it.
     void finish();
     /// Removes a journal that did not get written whole.
     void abandon();
@@ -93,6 +93,7 @@ public:
 private:
     QByteArray m_path;
     int m_fd = -1;
+    bool m_created = false;
     std::int64_t m_written = 0;
     std::int64_t m_expected = 0;
     Checksum m_checksum;

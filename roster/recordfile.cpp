@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -223,7 +224,7 @@ void RecordFile::notice(const QString &text)
 }
 
 void RecordFile::commit(const journal::Change &change, const std::function<void(journal::Writer &)> &produce,
-                        const std::function<void()> &apply)
+                        const std::function<void()> &apply, bool deferSyncError)
 {
     bool journaled = false;
     if (m_journaled) {
@@ -259,8 +260,12 @@ void RecordFile::commit(const journal::Change &change, const std::function<void(
         apply();
         // On disk before the journal goes: a power cut now finds the change made, or the journal.
         if (m_journaled) {
-            if (const int error = syncFd(m_fd))
-                fail(error);
+            if (const int error = syncFd(m_fd)) {
+                if (!deferSyncError)
+                    fail(error);
+                // Written, as far as reading goes: the caller's sync() reports it, as it always did.
+                m_syncError = error;
+            }
         }
     } catch (const EInOutError &) {
         // What was written stays, as without a journal; the next start must not finish it later.
@@ -281,7 +286,7 @@ void RecordFile::write(const RosterRecord &record)
     const off_t at = off_t(m_position * RecordSize);
     const RosterRecord::Bytes &bytes = record.bytes();
     commit({at, RecordSize, -1}, [&](journal::Writer &journal) { journal.append(bytes.data(), bytes.size()); },
-           [&] { writeFully(m_fd, bytes.data(), bytes.size(), at); });
+           [&] { writeFully(m_fd, bytes.data(), bytes.size(), at); }, true);
     ++m_position;
 }
 
@@ -346,8 +351,12 @@ void RecordFile::remove(std::int64_t n)
 void RecordFile::sync()
 {
     check();
+    // The system tells a failed write-back once; a write that saw it keeps it for this call.
+    const int pending = std::exchange(m_syncError, 0);
     if (const int error = syncFd(m_fd))
         fail(error);
+    if (pending)
+        fail(pending);
 }
 
 void RecordFile::discardJournal() { journal::discard(m_journalPath); }

@@ -59,8 +59,9 @@ public:
     bool eof();
     /// Reads the record at the position into record and moves on by one record.
     void read(RosterRecord &record);
-    /// Writes record at the position and moves on by one; at count() this appends. Durable once it
-    /// returns. A write beyond count() (leaving a hole; the game never makes one) goes in place.
+    /// Writes record at the position and moves on by one; at count() this appends. Synced before its
+    /// journal goes; should that sync fail, the next sync() reports it. A write beyond count()
+    /// (leaving a hole; the game never makes one) goes in place, without a journal.
     void write(const RosterRecord &record);
     /// Takes player record n out: later records move down by one in large blocks and the file is
     /// cut by one record, with bytes behind the last whole record dropped too. All or nothing should
@@ -116,8 +117,9 @@ private:
     void dropReadAhead();
 
     // Makes change: journal first (its bytes from produce), then apply and sync, then the journal goes.
+    // With deferSyncError, a failed sync of the file is kept for the next sync() instead of thrown.
     void commit(const journal::Change &change, const std::function<void(journal::Writer &)> &produce,
-                const std::function<void()> &apply);
+                const std::function<void()> &apply, bool deferSyncError = false);
     void copyTail(std::int64_t first, std::int64_t total, journal::Writer &journal) const;
     void notice(const QString &text);
     void moveDown(std::int64_t first, std::int64_t total);
@@ -129,6 +131,7 @@ private:
     std::int64_t m_position = 0; // in records
     int m_lastErrno = 0;
     bool m_toldInPlace = false;
+    int m_syncError = 0; // a write's failed sync, for the next sync() to report
     std::function<void(const QString &)> m_noticeHandler;
     QStringList m_notices;
 

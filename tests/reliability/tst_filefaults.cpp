@@ -175,7 +175,6 @@ void FileFaultsTest::operationFails_data()
     row("write: journal cannot be synced", 200, write, {Call::Fsync, Target::Journal, 0, EIO}, 5, eio, Everything);
     row("write: its folder entry cannot be synced", 200, write, {Call::Fsync, Target::Dir, 0, EIO}, 5, eio,
         Everything);
-    row("write: written, not synced", 200, write, {Call::Fsync, Target::Sav, 0, EIO}, 5, eio, AllButRecord, 93);
     row("write: EIO", 200, write, {Call::Pwrite, Target::Sav, 0, EIO}, 5, eio, AllButRecord, 93);
     row("write: full disk", 200, write, {Call::Pwrite, Target::Sav, 0, ENOSPC}, 101, full, AllButRecord, 93);
     row("write: short, then full", 200, write, {Call::Pwrite, Target::Sav, 0, ENOSPC, 4}, 101, full, AllButRecord, 93);

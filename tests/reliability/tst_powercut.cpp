@@ -290,7 +290,8 @@ void PowerCutTest::powerCutAnywhere()
             }
         }
     }
-    QVERIFY(outcomes[0] > 0);
+    // Both happen, but for an empty file, which start-up gives its champion either way.
+    QVERIFY(outcomes[0] > 0 || before.isEmpty());
     QVERIFY(outcomes[1] > 0);
     qInfo("%d power cuts: before %d, after %d", cases, outcomes[0], outcomes[1]);
 }
