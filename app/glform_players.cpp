@@ -36,6 +36,8 @@ void TGlForm::connectRoster()
 
 void TGlForm::openRoster()
 {
+    // Told once though nothing failed: a journal dropped at start-up, changes made without one.
+    m_roster.setNoticeHandler([this](const QString &text) { m_platform.dialogs->showError(withFullStop(text)); });
     m_roster.open(RosterFileName, state.rounds);
     InitPanel->show();
     m_roster.list([this](const QString &line) { InitBox->addItem(line); });

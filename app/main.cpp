@@ -3,6 +3,7 @@
 #include "app/glform.h"
 #include "app/infoform.h"
 #include "app/messageboxes.h"
+#include "app/singleinstance.h"
 #include "cheque/chequeprinter.h"
 #include "app/printform.h"
 #include "sound/sdlsoundoutput.h"
@@ -15,6 +16,10 @@ int main(int argc, char *argv[])
     setUpApplication();
 
     MessageBoxes dialogs;
+    // One game per roster file: a second start brings the first to the front and leaves.
+    SingleInstance instance(QStringLiteral("sav"));
+    if (!instance.claim(dialogs))
+        return 0;
     SdlSoundOutput sound;
     SystemClock clock;
     SystemChequePrinter printer;
@@ -26,6 +31,7 @@ int main(int argc, char *argv[])
     glForm.setPrintForm(&printForm);
     glForm.setInfoForm(&infoForm);
 
+    instance.serve(&glForm);
     glForm.showMaximized();
     return app.exec();
 }

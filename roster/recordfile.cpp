@@ -1,16 +1,21 @@
 #include "roster/recordfile.h"
 
+#include "roster/sysio.h"
+
 #include <QFile>
-#include <QtEndian>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace sysio;
 
 namespace {
 
@@ -18,7 +23,6 @@ constexpr std::int64_t RecordSize = RosterRecord::Size;
 // Blocks of whole records close to 64 KiB: few system calls, little memory.
 constexpr std::int64_t ShiftBlockRecords = (64 * 1024) / RecordSize;
 constexpr std::int64_t ReadAheadRecords = (64 * 1024) / RecordSize;
-constexpr std::size_t CopyBlockBytes = 64 * 1024;
 
 constexpr int FileNotFound = 2;
 constexpr int ReadBeyondEnd = 100;
@@ -33,187 +37,8 @@ RecordFile::Sys &realSys()
     return real;
 }
 RecordFile::Sys *currentSys = nullptr;
-RecordFile::Sys &sys() { return currentSys ? *currentSys : realSys(); }
-
-// Reads until count bytes arrived, the file ended or a call failed (-1, errno set).
-ssize_t readFully(int fd, void *buffer, std::size_t count, off_t offset)
-{
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = sys().pread(fd, static_cast<char *>(buffer) + done, count - done, offset + off_t(done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        done += std::size_t(n);
-    }
-    return ssize_t(done);
-}
-
-// Writes all of buffer or throws; a write that stops short is a full disk.
-void writeFully(int fd, const void *buffer, std::size_t count, off_t offset)
-{
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = sys().pwrite(fd, static_cast<const char *>(buffer) + done, count - done, offset + off_t(done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw ioErrorFromErrno(errno);
-        }
-        if (n == 0)
-            throw ioError(DiskFull);
-        done += std::size_t(n);
-    }
-}
-
-int openRetrying(const char *path, int flags, mode_t mode)
-{
-    int fd;
-    do {
-        fd = sys().open(path, flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-struct FdCloser {
-    int fd;
-    ~FdCloser()
-    {
-        if (fd >= 0)
-            sys().close(fd);
-    }
-};
-
-// The journal: a 40-byte header, the bytes of the change, then a checksum of all that, all
-// little-endian. Its exact length tells a journal cut short.
-//   0 "ZNDVJNL1"  8 file size before the change  16 offset of the bytes  24 their length
-//  32 length the file is cut to afterwards, -1 for no cut
-constexpr char JournalMagic[8] = {'Z', 'N', 'D', 'V', 'J', 'N', 'L', '1'};
-constexpr std::size_t JournalHeaderSize = 40;
-constexpr std::size_t JournalChecksumSize = 8;
-
-void put64(std::uint8_t *at, std::int64_t value) { qToLittleEndian<quint64>(quint64(value), at); }
-std::int64_t get64(const std::uint8_t *at) { return std::int64_t(qFromLittleEndian<quint64>(at)); }
-
-// A checksum over a byte stream taken in pieces of any size, eight bytes at a time. Every step is
-// one-to-one in the running value, so any one changed word changes the result.
-class Checksum {
-public:
-    void add(const void *data, std::size_t size)
-    {
-        auto p = static_cast<const std::uint8_t *>(data);
-        m_total += size;
-        while (size > 0 && m_pendingBytes > 0) {
-            addByte(*p++);
-            --size;
-        }
-        for (; size >= 8; p += 8, size -= 8)
-            step(qFromLittleEndian<quint64>(p));
-        while (size-- > 0)
-            addByte(*p++);
-    }
-    std::uint64_t value() const
-    {
-        Checksum copy = *this;
-        if (copy.m_pendingBytes > 0)
-            copy.step(copy.m_pending);
-        copy.step(m_total);
-        return copy.m_hash;
-    }
-
-private:
-    void addByte(std::uint8_t byte)
-    {
-        m_pending |= std::uint64_t(byte) << (8 * m_pendingBytes);
-        if (++m_pendingBytes == 8) {
-            step(m_pending);
-            m_pending = 0;
-            m_pendingBytes = 0;
-        }
-    }
-    void step(std::uint64_t word)
-    {
-        m_hash = (m_hash ^ word) * 0x9e3779b97f4a7c15ULL;
-        m_hash ^= m_hash >> 32;
-    }
-
-    std::uint64_t m_hash = 0xcbf29ce484222325ULL;
-    std::uint64_t m_pending = 0;
-    int m_pendingBytes = 0;
-    std::uint64_t m_total = 0;
-};
 
 } // namespace
-
-struct RecordFile::Change {
-    off_t offset = 0;        // where its bytes go
-    std::int64_t length = 0; // how many bytes
-    off_t cutTo = -1;        // the file's length afterwards, -1 when it is not cut
-};
-
-// Writes one journal: begin(), the change's bytes in any pieces, finish().
-class RecordFile::JournalWriter {
-public:
-    explicit JournalWriter(const QByteArray &path) : m_path(path) {}
-    ~JournalWriter()
-    {
-        if (m_fd >= 0)
-            sys().close(m_fd);
-    }
-
-    void begin(std::int64_t sizeBefore, const Change &change)
-    {
-        m_fd = openRetrying(m_path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        if (m_fd < 0)
-            fail(errno);
-        std::uint8_t header[JournalHeaderSize];
-        std::copy_n(JournalMagic, 8, header);
-        put64(header + 8, sizeBefore);
-        put64(header + 16, change.offset);
-        put64(header + 24, change.length);
-        put64(header + 32, change.cutTo);
-        m_expected = change.length;
-        append(header, sizeof header);
-    }
-    void append(const void *data, std::size_t size)
-    {
-        writeFully(m_fd, data, size, m_written);
-        m_checksum.add(data, size);
-        m_written += off_t(size);
-    }
-    void finish()
-    {
-        if (m_written != off_t(JournalHeaderSize) + m_expected)
-            throw ioError(ReadBeyondEnd); // the file shrank under us while its bytes were copied
-        std::uint8_t sum[JournalChecksumSize];
-        put64(sum, std::int64_t(m_checksum.value()));
-        writeFully(m_fd, sum, sizeof sum, m_written);
-        const int fd = m_fd;
-        m_fd = -1;
-        if (sys().close(fd) != 0 && errno != EINTR)
-            fail(errno);
-    }
-    /// Closes and removes a journal that did not get written whole.
-    void abandon()
-    {
-        if (m_fd >= 0) {
-            sys().close(m_fd);
-            m_fd = -1;
-        }
-        sys().unlink(m_path.constData());
-    }
-
-private:
-    QByteArray m_path;
-    int m_fd = -1;
-    off_t m_written = 0;
-    std::int64_t m_expected = 0;
-    Checksum m_checksum;
-};
 
 QString ioErrorMessage(int code)
 {
@@ -262,6 +87,8 @@ int RecordFile::Sys::fstat(int fd, struct stat *st) { return ::fstat(fd, st); }
 int RecordFile::Sys::fsync(int fd) { return ::fsync(fd); }
 int RecordFile::Sys::unlink(const char *path) { return ::unlink(path); }
 
+RecordFile::Sys &RecordFile::system() { return currentSys ? *currentSys : realSys(); }
+
 RecordFile::Sys *RecordFile::replaceSys(Sys *replacement)
 {
     Sys *previous = currentSys;
@@ -303,7 +130,6 @@ bool RecordFile::openWith(const QString &path, int flags)
 }
 
 bool RecordFile::open(const QString &path) { return openWith(path, O_RDWR); }
-bool RecordFile::create(const QString &path) { return openWith(path, O_RDWR | O_CREAT | O_TRUNC); }
 bool RecordFile::openOrCreate(const QString &path) { return openWith(path, O_RDWR | O_CREAT); }
 
 void RecordFile::fail(int errnoValue) { throw ioErrorFromErrno(errnoValue); }
@@ -390,9 +216,17 @@ void RecordFile::read(RosterRecord &record)
     m_reading = true;
 }
 
-void RecordFile::commit(const Change &change, const std::function<void(JournalWriter &)> &produce,
-                        const std::function<void()> &apply)
+void RecordFile::notice(const QString &text)
 {
+    m_notices << text;
+    if (m_noticeHandler)
+        m_noticeHandler(text);
+}
+
+void RecordFile::commit(const journal::Change &change, const std::function<void(journal::Writer &)> &produce,
+                        const std::function<void()> &apply, bool deferSyncError)
+{
+    bool journaled = false;
     if (m_journaled) {
         struct stat st;
         if (sys().fstat(m_fd, &st) != 0)
@@ -401,27 +235,47 @@ void RecordFile::commit(const Change &change, const std::function<void(JournalWr
         // the journal would land beside some other file.
         if (st.st_nlink == 0)
             throw ioError(FileNotFound);
-        JournalWriter journal(m_journalPath);
-        try {
-            journal.begin(st.st_size, change);
-            produce(journal);
-            journal.finish();
-        } catch (const EInOutError &) {
-            journal.abandon();
-            throw;
+        // Only what the journal can describe goes through it: everything the game does.
+        if (journal::isGameChange(st.st_size, change)) {
+            journal::Writer journal(m_journalPath);
+            try {
+                journaled = journal.begin({std::uint64_t(st.st_ino), st.st_size, change});
+                if (journaled) {
+                    produce(journal);
+                    journal.finish();
+                }
+            } catch (const EInOutError &) {
+                journal.abandon();
+                throw;
+            }
+            if (!journaled && !m_toldInPlace) {
+                m_toldInPlace = true;
+                notice(QStringLiteral("The folder of %1 cannot be written: changes to it are saved without their "
+                                      "journal")
+                           .arg(QFileInfo(QFile::decodeName(m_journalPath.chopped(8))).fileName()));
+            }
         }
     }
     try {
         apply();
+        // On disk before the journal goes: a power cut now finds the change made, or the journal.
+        if (m_journaled) {
+            if (const int error = syncFd(m_fd)) {
+                if (!deferSyncError)
+                    fail(error);
+                // Written, as far as reading goes: the caller's sync() reports it, as it always did.
+                m_syncError = error;
+            }
+        }
     } catch (const EInOutError &) {
         // What was written stays, as without a journal; the next start must not finish it later.
-        if (m_journaled)
+        if (journaled)
             discardJournal();
         throw;
     }
     // Should removing fail, the journal left holds exactly the change just made: finishing it again at
-    // the next start changes nothing, and the next change writes a new one first.
-    if (m_journaled)
+    // the next start changes nothing, and the next change removes it before writing its own.
+    if (journaled)
         discardJournal();
 }
 
@@ -431,8 +285,8 @@ void RecordFile::write(const RosterRecord &record)
     dropReadAhead();
     const off_t at = off_t(m_position * RecordSize);
     const RosterRecord::Bytes &bytes = record.bytes();
-    commit({at, RecordSize, -1}, [&](JournalWriter &journal) { journal.append(bytes.data(), bytes.size()); },
-           [&] { writeFully(m_fd, bytes.data(), bytes.size(), at); });
+    commit({at, RecordSize, -1}, [&](journal::Writer &journal) { journal.append(bytes.data(), bytes.size()); },
+           [&] { writeFully(m_fd, bytes.data(), bytes.size(), at); }, true);
     ++m_position;
 }
 
@@ -446,16 +300,8 @@ void RecordFile::cutAt(off_t length)
         fail(errno);
 }
 
-void RecordFile::truncate()
-{
-    check();
-    dropReadAhead();
-    const off_t at = off_t(m_position * RecordSize);
-    commit({at, 0, at}, [](JournalWriter &) {}, [&] { cutAt(at); });
-}
-
 // The journal's bytes for moving records first..total-1 down by one: those records as they are now.
-void RecordFile::copyTail(std::int64_t first, std::int64_t total, JournalWriter &journal) const
+void RecordFile::copyTail(std::int64_t first, std::int64_t total, journal::Writer &journal) const
 {
     std::vector<char> block(std::size_t(std::min(ShiftBlockRecords, total - first) * RecordSize));
     for (std::int64_t from = first; from < total; from += ShiftBlockRecords) {
@@ -487,28 +333,15 @@ void RecordFile::moveDown(std::int64_t first, std::int64_t total)
     }
 }
 
-void RecordFile::shiftDown(std::int64_t first)
-{
-    check();
-    dropReadAhead();
-    if (first < 1)
-        fail(EINVAL);
-    const std::int64_t total = count();
-    if (first >= total)
-        return;
-    commit({off_t((first - 1) * RecordSize), (total - first) * RecordSize, -1},
-           [&](JournalWriter &journal) { copyTail(first, total, journal); }, [&] { moveDown(first, total); });
-}
-
 void RecordFile::remove(std::int64_t n)
 {
     check();
     dropReadAhead();
     const std::int64_t total = count();
-    if (n < 0 || n >= total)
+    if (n < 1 || n >= total)
         fail(EINVAL);
     commit({off_t(n * RecordSize), (total - n - 1) * RecordSize, off_t((total - 1) * RecordSize)},
-           [&](JournalWriter &journal) { copyTail(n + 1, total, journal); },
+           [&](journal::Writer &journal) { copyTail(n + 1, total, journal); },
            [&] {
                moveDown(n + 1, total);
                cutAt(off_t((total - 1) * RecordSize));
@@ -518,15 +351,15 @@ void RecordFile::remove(std::int64_t n)
 void RecordFile::sync()
 {
     check();
-    int rc;
-    do {
-        rc = sys().fsync(m_fd);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0)
-        fail(errno);
+    // The system tells a failed write-back once; a write that saw it keeps it for this call.
+    const int pending = std::exchange(m_syncError, 0);
+    if (const int error = syncFd(m_fd))
+        fail(error);
+    if (pending)
+        fail(pending);
 }
 
-void RecordFile::discardJournal() { sys().unlink(m_journalPath.constData()); }
+void RecordFile::discardJournal() { journal::discard(m_journalPath); }
 
 RecordFile::Recovery RecordFile::recover()
 {
@@ -534,81 +367,8 @@ RecordFile::Recovery RecordFile::recover()
     if (!m_journaled)
         return Recovery::None;
     dropReadAhead();
-    const int jfd = openRetrying(m_journalPath.constData(), O_RDONLY, 0);
-    if (jfd < 0) {
-        if (errno == ENOENT)
-            return Recovery::None;
-        fail(errno);
-    }
-    FdCloser closer{jfd};
-    struct stat jst;
-    if (sys().fstat(jfd, &jst) != 0)
-        fail(errno);
-    if (!S_ISREG(jst.st_mode))
-        return Recovery::None; // never one of ours
-
-    const auto discard = [&] {
-        discardJournal();
-        return Recovery::Discarded;
-    };
-    const std::int64_t journalSize = jst.st_size;
-    if (journalSize < std::int64_t(JournalHeaderSize + JournalChecksumSize))
-        return discard();
-    std::uint8_t header[JournalHeaderSize];
-    const ssize_t got = readFully(jfd, header, sizeof header, 0);
-    if (got < 0)
-        fail(errno);
-    if (got < ssize_t(sizeof header) || !std::equal(header, header + 8, JournalMagic))
-        return discard();
-    const std::int64_t sizeBefore = get64(header + 8);
-    const std::int64_t offset = get64(header + 16);
-    const std::int64_t length = get64(header + 24);
-    const std::int64_t cutTo = get64(header + 32);
-    constexpr std::int64_t Largest = std::numeric_limits<off_t>::max() / 2;
-    if (sizeBefore < 0 || sizeBefore > Largest || offset < 0 || offset > Largest || length < 0 || length > Largest
-        || cutTo < -1 || cutTo > Largest
-        || journalSize != std::int64_t(JournalHeaderSize) + length + std::int64_t(JournalChecksumSize))
-        return discard();
-
-    // The whole journal must be as written before a byte of it goes into the file.
-    Checksum checksum;
-    checksum.add(header, sizeof header);
-    std::vector<std::uint8_t> block(std::size_t(std::min<std::int64_t>(std::max<std::int64_t>(length, 8), CopyBlockBytes)));
-    const auto readJournal = [&](std::int64_t at, std::size_t bytes) {
-        const ssize_t n = readFully(jfd, block.data(), bytes, off_t(at));
-        if (n < 0)
-            fail(errno);
-        return std::size_t(n) == bytes;
-    };
-    for (std::int64_t done = 0; done < length;) {
-        const std::size_t bytes = std::size_t(std::min<std::int64_t>(length - done, std::int64_t(block.size())));
-        if (!readJournal(std::int64_t(JournalHeaderSize) + done, bytes))
-            return discard();
-        checksum.add(block.data(), bytes);
-        done += std::int64_t(bytes);
-    }
-    if (!readJournal(std::int64_t(JournalHeaderSize) + length, JournalChecksumSize)
-        || std::uint64_t(get64(block.data())) != checksum.value())
-        return discard();
-
-    // A change cut short left the file at its old length, between that and the end of the bytes
-    // written, or at the length it is cut to. Anything else is a file changed since, by hand or by
-    // another program: the journal is not about it.
-    const std::int64_t size = sizeInBytes();
-    if (!((size >= sizeBefore && size <= std::max(sizeBefore, offset + length)) || size == cutTo))
-        return discard();
-
-    for (std::int64_t done = 0; done < length;) {
-        const std::size_t bytes = std::size_t(std::min<std::int64_t>(length - done, std::int64_t(block.size())));
-        if (!readJournal(std::int64_t(JournalHeaderSize) + done, bytes))
-            throw ioError(ReadBeyondEnd);
-        writeFully(m_fd, block.data(), bytes, off_t(offset + done));
-        done += std::int64_t(bytes);
-    }
-    if (cutTo >= 0)
-        cutAt(off_t(cutTo));
-    // On disk before the journal goes, so not even a power cut loses the finished change.
-    sync();
-    discardJournal();
-    return Recovery::Finished;
+    const journal::Outcome outcome = journal::recover(m_fd, m_journalPath);
+    if (!outcome.notice.isEmpty())
+        notice(outcome.notice);
+    return outcome.recovery;
 }

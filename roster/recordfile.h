@@ -1,6 +1,6 @@
 #pragma once
 // The roster file as a file of 44-byte records with one shared position, open for the whole run.
-// Every operation but open() and create() is checked: a failure throws EInOutError with the code
+// Every operation but open() and openOrCreate() is checked: a failure throws EInOutError with the code
 // and message the player sees:
 //   103 "I/O error 103"            the file is not open
 //   100 "Read beyond end of file"  a read got less than a whole record
@@ -9,19 +9,23 @@
 //     any other system error      "I/O error <errno>"
 // Whatever an operation wrote before it failed stays written.
 //
-// Every change (write, truncate, shiftDown, remove) first goes into a journal beside the file,
-// "<path>.journal": where it writes, the bytes, the length it cuts to and a checksum. Then the file
-// is changed and the journal removed. Should the program die half way, recover() finds the journal
-// at the next start and finishes the change, or drops a journal that was itself cut short; either
-// way every byte of the file is as before the change or as after it. A journal that cannot be
-// written refuses the change with its error and leaves the file as it was. Files that are not
-// regular files (devices) are changed in place without a journal.
+// Every change (write, remove) first goes into a journal beside the file, "<path>.journal"
+// (roster/journal.h): where it writes, the bytes, the length it cuts to and a checksum, synced with
+// its folder entry. Then the file is changed and synced, and the journal removed. Should the program
+// die or the power fail half way, recover() finds the journal at the next start and finishes the
+// change, or drops a journal that was itself cut short; either way every byte of the file is as
+// before the change or as after it. A journal that cannot be written refuses the change with its
+// error and leaves the file as it was. Where the folder does not let the game create its journal
+// (a folder the player cannot write), the change is made in place and synced, and the player told
+// once. Files that are not regular files (devices) are changed in place without a journal.
 
 #include "core/errors.h"
+#include "roster/journal.h"
 #include "roster/rosterrecord.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -40,9 +44,7 @@ public:
     /// Opens an existing file for reading and writing at record 0. Unchecked: returns false and
     /// leaves the file closed on failure; lastError() tells the system's errno.
     bool open(const QString &path);
-    /// Creates a new empty file and opens it as open() does. Unchecked, as open().
-    bool create(const QString &path);
-    /// As create(), but a file that is already there is opened as it is, never emptied.
+    /// As open(), but a missing file is created empty; one that is there is never emptied.
     bool openOrCreate(const QString &path);
     int lastError() const { return m_lastErrno; }
     bool isOpen() const { return m_fd >= 0; }
@@ -57,33 +59,32 @@ public:
     bool eof();
     /// Reads the record at the position into record and moves on by one record.
     void read(RosterRecord &record);
-    /// Writes record at the position and moves on by one; at count() this appends.
+    /// Writes record at the position and moves on by one; at count() this appends. Synced before its
+    /// journal goes; should that sync fail, the next sync() reports it. A write beyond count()
+    /// (leaving a hole; the game never makes one) goes in place, without a journal.
     void write(const RosterRecord &record);
-    /// Cuts the file at the position.
-    void truncate();
-    /// Moves records first..count()-1 down by one record each, in ascending order and in large
-    /// blocks; records moved before a failure stay moved. The last record is left where it was
-    /// (the caller truncates). The position afterwards is undefined until the next seek.
-    void shiftDown(std::int64_t first);
-    /// Takes record n out: later records move down by one and the file is cut by one record, with
-    /// bytes behind the last whole record dropped too. All or nothing should the program die on the
-    /// way; an I/O error leaves what was moved before it. n must lie in 0..count()-1. The position
-    /// afterwards is undefined until the next seek.
+    /// Takes player record n out: later records move down by one in large blocks and the file is
+    /// cut by one record, with bytes behind the last whole record dropped too. All or nothing should
+    /// the program die on the way; an I/O error leaves what was moved before it. n must lie in
+    /// 1..count()-1: the champion's record is never removed. The position afterwards is undefined
+    /// until the next seek.
     void remove(std::int64_t n);
     /// Makes everything written so far durable (fsync).
     void sync();
 
-    /// What recover() found.
-    enum class Recovery {
-        None,      ///< no journal
-        Finished,  ///< a whole journal: the change it holds was made (again)
-        Discarded, ///< a journal cut short, damaged or not matching the file: removed, file untouched
-    };
+    using Recovery = journal::Recovery;
     /// Finishes or drops a change that an earlier run left half done (see above). Checked; a journal
-    /// that cannot be read or applied stays for the next try.
+    /// that cannot be read or applied stays for the next try. A journal that was damaged or not
+    /// about this file, or something else under the journal's name, is reported as a notice.
     Recovery recover();
-    /// Removes a journal without looking at it, for a file that has just been made anew.
+    /// Removes a journal without looking at it, for a file that has just been made anew. Only a
+    /// regular file is removed; anything else under the name is left alone.
     void discardJournal();
+
+    /// Receives what the player is to be told once though nothing failed: a journal dropped at
+    /// start-up, a change made without its journal. Notices before one is set are kept in notices().
+    void setNoticeHandler(std::function<void(const QString &)> handler) { m_noticeHandler = std::move(handler); }
+    const QStringList &notices() const { return m_notices; }
     /// The journal's path for a file at path.
     static QString journalPath(const QString &path);
 
@@ -103,10 +104,10 @@ public:
     };
     /// Puts sys in place of the system calls (nullptr: the real ones again); returns the one replaced.
     static Sys *replaceSys(Sys *sys);
+    /// The system calls in use.
+    static Sys &system();
 
 private:
-    struct Change;
-    class JournalWriter;
 
     bool openWith(const QString &path, int flags);
     [[noreturn]] static void fail(int errnoValue);
@@ -115,10 +116,12 @@ private:
 
     void dropReadAhead();
 
-    // Makes change: journal first (its bytes from produce), then apply, then the journal goes.
-    void commit(const Change &change, const std::function<void(JournalWriter &)> &produce,
-                const std::function<void()> &apply);
-    void copyTail(std::int64_t first, std::int64_t total, JournalWriter &journal) const;
+    // Makes change: journal first (its bytes from produce), then apply and sync, then the journal goes.
+    // With deferSyncError, a failed sync of the file is kept for the next sync() instead of thrown.
+    void commit(const journal::Change &change, const std::function<void(journal::Writer &)> &produce,
+                const std::function<void()> &apply, bool deferSyncError = false);
+    void copyTail(std::int64_t first, std::int64_t total, journal::Writer &journal) const;
+    void notice(const QString &text);
     void moveDown(std::int64_t first, std::int64_t total);
     void cutAt(off_t length);
 
@@ -127,6 +130,10 @@ private:
     QByteArray m_journalPath;
     std::int64_t m_position = 0; // in records
     int m_lastErrno = 0;
+    bool m_toldInPlace = false;
+    int m_syncError = 0; // a write's failed sync, for the next sync() to report
+    std::function<void(const QString &)> m_noticeHandler;
+    QStringList m_notices;
 
     // Records read ahead for a run of reads with no other operation between them (listing the
     // players, checking a name), which would otherwise cost a system call per record. Whatever

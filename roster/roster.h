@@ -40,6 +40,9 @@ public:
     /// Closes the file; 103 when it is not open.
     void close();
     bool isOpen() const { return m_file.isOpen(); }
+    /// Where the player is told what the file layer noticed without failing: a journal dropped at
+    /// start-up, changes made without a journal.
+    void setNoticeHandler(std::function<void(const QString &)> handler) { m_file.setNoticeHandler(std::move(handler)); }
 
     const RosterRecord &champion() const { return m_champion; }
     int entries() const { return int(m_entries.size()); }

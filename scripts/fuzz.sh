@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# The roster fuzzer (fuzz/roster_fuzz.cpp: any bytes as the roster file through start-up, the list,
-# a name check and a removal with its journal) under libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer, built with clang in build-fuzz/.
+# The fuzzers under libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer, built with clang in
+# build-fuzz/:
+#   roster   fuzz/roster_fuzz.cpp: any bytes as the roster file through start-up, the list, a name
+#            check and a removal with its journal; seeds in fuzz/corpus
+#   journal  fuzz/journal_fuzz.cpp: any roster file with any journal beside it through start-up
+#            recovery, then a save and a removal; seeds in fuzz/journal_corpus (real journals)
 #
-#   bash scripts/fuzz.sh [RUNS]        default 1000000 executions, a few minutes
+#   bash scripts/fuzz.sh [RUNS] [roster|journal|all]   default 1000000 executions each, all
 #
-# It works on a copy of fuzz/corpus, so the committed seeds stay as small as they are; the inputs it
-# found are left in build-fuzz/corpus-found/. A finding stops the run with a non-zero status and a
-# crash-*/leak-* file in build-fuzz/ to replay: build-fuzz/roster_fuzz build-fuzz/crash-...
+# Each works on a copy of its seeds, so the committed ones stay as small as they are; the inputs
+# found are left in build-fuzz/<name>-found/. A finding stops the run with a non-zero status and a
+# crash-*/leak-* file in build-fuzz/ to replay: build-fuzz/<name>_fuzz build-fuzz/crash-...
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-1000000}
+which=${2:-all}
 
 bash scripts/setup.sh
 if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
@@ -23,12 +27,20 @@ if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux
 fi
 
 cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-ninja -C build-fuzz roster_fuzz
 
-rm -rf build-fuzz/corpus-found
-mkdir -p build-fuzz/corpus-found
-cp fuzz/corpus/* build-fuzz/corpus-found/
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-build-fuzz/roster_fuzz -runs="$runs" -max_len=4096 -print_final_stats=1 -artifact_prefix=build-fuzz/ \
-  build-fuzz/corpus-found
+fuzz() { # name seeds max_len
+  ninja -C build-fuzz "$1_fuzz"
+  rm -rf "build-fuzz/$1-found"
+  mkdir -p "build-fuzz/$1-found"
+  cp "$2"/* "build-fuzz/$1-found/"
+  "build-fuzz/$1_fuzz" -runs="$runs" -max_len="$3" -print_final_stats=1 -artifact_prefix=build-fuzz/ \
+    "build-fuzz/$1-found"
+}
+case "$which" in
+  roster) fuzz roster fuzz/corpus 4096 ;;
+  journal) fuzz journal fuzz/journal_corpus 8192 ;;
+  all) fuzz roster fuzz/corpus 4096; fuzz journal fuzz/journal_corpus 8192 ;;
+  *) echo "usage: bash scripts/fuzz.sh [RUNS] [roster|journal|all]" >&2; exit 2 ;;
+esac

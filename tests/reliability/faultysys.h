@@ -20,8 +20,8 @@
 namespace faults {
 
 enum class Call { Open, Close, Pread, Pwrite, Ftruncate, Fstat, Fsync, Unlink };
-/// Which file a call works on: the roster itself or its journal.
-enum class Target { Any, Sav, Journal };
+/// Which file a call works on: the roster itself, its journal, or the folder holding them.
+enum class Target { Any, Sav, Journal, Dir };
 
 struct Fault {
     Call call = Call::Pwrite;
@@ -73,7 +73,9 @@ public:
 
     int open(const char *path, int flags, mode_t mode) override
     {
-        const Target target = QByteArray(path).endsWith(".journal") ? Target::Journal : Target::Sav;
+        const Target target = (flags & O_DIRECTORY) ? Target::Dir
+                              : QByteArray(path).endsWith(".journal") ? Target::Journal
+                                                                      : Target::Sav;
         if (hook(Call::Open, target))
             return -1;
         const int fd = ::open(path, flags, mode);

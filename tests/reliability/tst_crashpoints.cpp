@@ -137,11 +137,7 @@ void CrashPointsTest::crashAnywhere_data()
     QTest::newRow("remove a middle player") << roster << removeEntry(100);
     QTest::newRow("remove the last player") << roster << removeEntry(198);
     QTest::newRow("remove with stray bytes") << stray << removeEntry(5);
-    QTest::newRow("shiftDown over blocks") << large << Operation([](RecordFile &f) { f.shiftDown(2); });
-    QTest::newRow("truncate") << roster << Operation([](RecordFile &f) {
-        f.seek(100);
-        f.truncate();
-    });
+    QTest::newRow("remove the second of 5000") << large << removeEntry(1);
 }
 
 void CrashPointsTest::crashAnywhere()
@@ -211,7 +207,7 @@ void CrashPointsTest::damagedJournalIsDropped()
     const QByteArray after = changed(before, remove);
     QVERIFY(crash(before, remove, 1, false, Target::Sav));
     const QByteArray whole = readRaw(journal());
-    QCOMPARE(whole.size(), 40 + 18 * R + 8);
+    QCOMPARE(whole.size(), 48 + 18 * R + 8);
 
     // The file itself stays as it is throughout (checked each time), so only the journal is written.
     const auto startWith = [&](const QByteArray &journalBytes) {

@@ -148,11 +148,6 @@ void FileFaultsTest::operationFails_data()
         write(f);
         f.sync();
     };
-    const Operation truncate = [](RecordFile &f) {
-        f.seek(150);
-        f.truncate();
-    };
-    const Operation shiftDown = [](RecordFile &f) { f.shiftDown(2); };
     const Operation remove = [](RecordFile &f) { players::remove(f, 0); };
 
     const auto row = [](const char *name, int records, Operation op, Fault fault, int code, QString message,
@@ -169,12 +164,17 @@ void FileFaultsTest::operationFails_data()
     row("read run: EIO on the block ahead and the record", 200, readRun, {Call::Pread, Target::Sav, 1, EIO}, 5, eio,
         Everything);
 
-    row("write: journal cannot be made", 200, write, {Call::Open, Target::Journal, 0, EACCES}, 5, denied, Everything);
+    // A folder that refuses the journal for want of rights is the in-place case (readOnlyFolder).
+    row("write: journal cannot be made", 200, write, {Call::Open, Target::Journal, 0, EMFILE}, 4,
+        QStringLiteral("Too many open files"), Everything);
     row("write: journal on a full disk", 200, write, {Call::Pwrite, Target::Journal, 0, ENOSPC}, 101, full, Everything);
     row("write: journal short, then nothing", 200, write, {Call::Pwrite, Target::Journal, 0, 0, 10}, 101, full,
         Everything);
     row("write: journal checksum fails", 200, write, {Call::Pwrite, Target::Journal, 2, EIO}, 5, eio, Everything);
     row("write: journal close reports EIO", 200, write, {Call::Close, Target::Journal, 0, EIO}, 5, eio, Everything);
+    row("write: journal cannot be synced", 200, write, {Call::Fsync, Target::Journal, 0, EIO}, 5, eio, Everything);
+    row("write: its folder entry cannot be synced", 200, write, {Call::Fsync, Target::Dir, 0, EIO}, 5, eio,
+        Everything);
     row("write: EIO", 200, write, {Call::Pwrite, Target::Sav, 0, EIO}, 5, eio, AllButRecord, 93);
     row("write: full disk", 200, write, {Call::Pwrite, Target::Sav, 0, ENOSPC}, 101, full, AllButRecord, 93);
     row("write: short, then full", 200, write, {Call::Pwrite, Target::Sav, 0, ENOSPC, 4}, 101, full, AllButRecord, 93);
@@ -185,24 +185,14 @@ void FileFaultsTest::operationFails_data()
         200);
     row("sync: EIO", 200, writeAndSync, {Call::Fsync, Target::Sav, 0, EIO}, 5, eio, AllButRecord, 93);
 
-    row("truncate: EIO", 200, truncate, {Call::Ftruncate, Target::Sav, 0, EIO}, 5, eio, Everything);
-    row("truncate: not allowed", 200, truncate, {Call::Ftruncate, Target::Sav, 0, EPERM}, 5, denied, Everything);
-    row("truncate: journal on a full disk", 200, truncate, {Call::Pwrite, Target::Journal, 0, ENOSPC}, 101, full,
-        Everything);
-
     // 5000 records move in four blocks: the journal copies them first, then they move.
-    row("shiftDown: journal full after two blocks", 5000, shiftDown, {Call::Pwrite, Target::Journal, 2, ENOSPC}, 101,
-        full, Everything);
-    row("shiftDown: EIO reading for the journal", 5000, shiftDown, {Call::Pread, Target::Sav, 1, EIO}, 5, eio,
+    row("remove: journal full after two blocks", 5000, remove, {Call::Pwrite, Target::Journal, 2, ENOSPC}, 101, full,
         Everything);
-    row("shiftDown: EIO reading the second block to move", 5000, shiftDown, {Call::Pread, Target::Sav, 5, EIO}, 5, eio,
+    row("remove: EIO reading for the journal", 5000, remove, {Call::Pread, Target::Sav, 1, EIO}, 5, eio, Everything);
+    row("remove: EIO reading the second block to move", 5000, remove, {Call::Pread, Target::Sav, 5, EIO}, 5, eio,
         AllButRemoved, 1);
-    row("shiftDown: EIO writing the second block", 5000, shiftDown, {Call::Pwrite, Target::Sav, 1, EIO}, 5, eio,
-        AllButRemoved, 1);
-    row("shiftDown: third block written in part", 5000, shiftDown, {Call::Pwrite, Target::Sav, 2, ENOSPC, 1000}, 101,
-        full, AllButRemoved, 1);
-
-    row("remove: journal cannot be made", 5000, remove, {Call::Open, Target::Journal, 0, EROFS}, 5, denied, Everything);
+    row("remove: journal cannot be made", 5000, remove, {Call::Open, Target::Journal, 0, ENOSPC}, 101, full,
+        Everything);
     row("remove: journal on a full disk", 5000, remove, {Call::Pwrite, Target::Journal, 3, ENOSPC}, 101, full,
         Everything);
     row("remove: EIO writing the second block", 5000, remove, {Call::Pwrite, Target::Sav, 1, EIO}, 5, eio,
@@ -210,8 +200,11 @@ void FileFaultsTest::operationFails_data()
     row("remove: last block written in part", 5000, remove, {Call::Pwrite, Target::Sav, 3, ENOSPC, 300}, 101, full,
         AllButRemoved, 1);
     row("remove: moved, not cut", 5000, remove, {Call::Ftruncate, Target::Sav, 0, EIO}, 5, eio, AllButRemoved, 1);
-    row("remove last: not cut", 200, [](RecordFile &f) { players::remove(f, 198); },
-        {Call::Ftruncate, Target::Sav, 0, EIO}, 5, eio, Everything);
+    row("remove: cut, not synced", 5000, remove, {Call::Fsync, Target::Sav, 0, EIO}, 5, eio, AllButRemoved, 1);
+    const Operation removeLast = [](RecordFile &f) { players::remove(f, 198); };
+    row("remove last: not cut", 200, removeLast, {Call::Ftruncate, Target::Sav, 0, EIO}, 5, eio, Everything);
+    row("remove last: cut not allowed", 200, removeLast, {Call::Ftruncate, Target::Sav, 0, EPERM}, 5, denied,
+        Everything);
 }
 
 void FileFaultsTest::operationFails()
@@ -297,11 +290,6 @@ void FileFaultsTest::removedWhileOpen_data()
         f.seek(1);
         f.write(player(QStringLiteral("Lost"), 1));
     });
-    QTest::newRow("truncate") << Operation([](RecordFile &f) {
-        f.seek(2);
-        f.truncate();
-    });
-    QTest::newRow("shiftDown") << Operation([](RecordFile &f) { f.shiftDown(2); });
     QTest::newRow("remove") << Operation([](RecordFile &f) { players::remove(f, 0); });
 }
 

@@ -60,6 +60,8 @@ private slots:
     void otherCopyChangedSav();
     void startUpAfterKill_data();
     void startUpAfterKill();
+    void foreignJournalAtStartUp();
+    void folderRefusesTheJournal();
 };
 
 void WindowFaultsTest::saveFails_data()
@@ -69,7 +71,7 @@ void WindowFaultsTest::saveFails_data()
     QTest::addColumn<bool>("written"); // the record got to the file before the failure
 
     QTest::newRow("journal on a full disk") << Fault{Call::Pwrite, Target::Journal, 0, ENOSPC} << "Disk full." << false;
-    QTest::newRow("journal cannot be made") << Fault{Call::Open, Target::Journal, 0, EACCES} << "File access denied."
+    QTest::newRow("journal cannot be made") << Fault{Call::Open, Target::Journal, 0, EMFILE} << "Too many open files."
                                             << false;
     QTest::newRow("EIO writing the record") << Fault{Call::Pwrite, Target::Sav, 0, EIO} << "I/O error 5." << false;
     QTest::newRow("record written, sync fails") << Fault{Call::Fsync, Target::Sav, 0, EIO} << "I/O error 5." << true;
@@ -359,6 +361,59 @@ void WindowFaultsTest::startUpAfterKill()
     QCOMPARE(listLines(game.form().InitBox), storedLines(expected));
     QCOMPARE(game.savBytes(), savOf(expected));
     QVERIFY(!QFile::exists(game.path(QStringLiteral("sav.journal"))));
+}
+
+// A journal that describes no change the game makes (here: cut the file to nothing) is dropped; the
+// player is told once and the roster is listed as it is.
+void WindowFaultsTest::foreignJournalAtStartUp()
+{
+    const QList<RosterRecord> players = fivePlayers();
+    const QByteArray before = savOf(players);
+    GameFixture game(&before);
+    QFile journal(game.path(QStringLiteral("sav.journal")));
+    QVERIFY(journal.open(QIODevice::WriteOnly));
+    journal.write(QByteArray("ZNDVJNL2") + QByteArray(48, '\0'));
+    journal.close();
+
+    game.start();
+    QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("sav.journal was damaged or not about this roster file; it "
+                                                             "was removed and the roster left as it was.")});
+    QCOMPARE(listLines(game.form().InitBox), storedLines(players));
+    QCOMPARE(game.savBytes(), before);
+    QVERIFY(!QFile::exists(game.path(QStringLiteral("sav.journal"))));
+}
+
+// The folder does not let the game make its journal: saves and removals still work, in place, and
+// the player is told so once.
+void WindowFaultsTest::folderRefusesTheJournal()
+{
+    const QList<RosterRecord> players = fivePlayers();
+    const QByteArray before = savOf(players);
+    GameFixture game(&before);
+    game.start();
+    TGlForm &form = game.form();
+    QVERIFY(load(form, 1));
+    form.setBalance(999);
+
+    FaultySys sys;
+    sys.arm({Call::Open, Target::Journal, 0, EACCES});
+    const QStringList told{QStringLiteral("The folder of sav cannot be written: changes to it are saved without their "
+                                          "journal.")};
+    QVERIFY(press(form.SaveBtn));
+    QCOMPARE(game.dialogs.messages, QStringList{Saved});
+    QCOMPARE(game.dialogs.errors, told);
+    QVERIFY(press(form.SaveBtn));
+    QCOMPARE(game.dialogs.messages, (QStringList{Saved, Saved}));
+    QVERIFY(press(form.LoadBtn));
+    QVERIFY(pick(form.InitBox, 3) && press(form.InitclearBtn));
+    QVERIFY(sys.failed());
+    QCOMPARE(game.dialogs.errors, told);
+
+    QList<RosterRecord> expected = players;
+    expected[1].setBalance(999);
+    expected.removeAt(3);
+    QCOMPARE(game.savBytes(), savOf(expected));
+    QCOMPARE(listLines(form.InitBox), storedLines(expected));
 }
 
 QTEST_MAIN(WindowFaultsTest)

@@ -88,9 +88,8 @@ private slots:
     void readRunSeesChanges_data();
     void readRunSeesChanges();
     void writeBeyondEndLeavesAHole();
-    void truncateAtPosition();
-    void shiftDown_data();
-    void shiftDown();
+    void removeRecord_data();
+    void removeRecord();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("sav")); }
@@ -114,8 +113,7 @@ void RecordFileTest::notOpen_data()
     QTest::newRow("eof") << FileOperation([](RecordFile &f) { f.eof(); });
     QTest::newRow("read") << FileOperation([record](RecordFile &f) mutable { f.read(record); });
     QTest::newRow("write") << FileOperation([record](RecordFile &f) { f.write(record); });
-    QTest::newRow("truncate") << FileOperation([](RecordFile &f) { f.truncate(); });
-    QTest::newRow("shiftDown") << FileOperation([](RecordFile &f) { f.shiftDown(1); });
+    QTest::newRow("remove") << FileOperation([](RecordFile &f) { f.remove(1); });
     QTest::newRow("sync") << FileOperation([](RecordFile &f) { f.sync(); });
 }
 
@@ -203,7 +201,10 @@ void RecordFileTest::invalidPosition()
     RecordFile file;
     QVERIFY(file.open(path()));
     QVERIFY_IO_ERROR(file.seek(-1), EINVAL, QStringLiteral("I/O error %1").arg(EINVAL));
-    QVERIFY_IO_ERROR(file.shiftDown(0), EINVAL, QStringLiteral("I/O error %1").arg(EINVAL));
+    // The champion's record is never taken out, nor one beyond the last.
+    QVERIFY_IO_ERROR(file.remove(0), EINVAL, QStringLiteral("I/O error %1").arg(EINVAL));
+    QVERIFY_IO_ERROR(file.remove(3), EINVAL, QStringLiteral("I/O error %1").arg(EINVAL));
+    QVERIFY_IO_ERROR(file.remove(-1), EINVAL, QStringLiteral("I/O error %1").arg(EINVAL));
     QCOMPARE(readRaw(path()), numberedRoster(3));
 }
 
@@ -258,15 +259,13 @@ void RecordFileTest::openFailuresAreUnchecked()
     QVERIFY(file.openOrCreate(path()));
     QCOMPARE(file.count(), 1);
     QCOMPARE(readRaw(path()), numberedRoster(1));
-    QVERIFY(file.create(path()));
     QCOMPARE(file.lastError(), 0);
-    QCOMPARE(file.count(), 0);
 }
 
 void RecordFileTest::readWriteSeekCount()
 {
     RecordFile file;
-    QVERIFY(file.create(path()));
+    QVERIFY(file.openOrCreate(path()));
     QVERIFY(file.eof());
     for (int i = 0; i < 3; ++i)
         file.write(player(QStringLiteral("P%1").arg(i), i));
@@ -327,14 +326,16 @@ void RecordFileTest::readRunSeesChanges_data()
 
     const RosterRecord changed = player(QStringLiteral("Changed"), -1);
     // Each change comes after two reads, with the position at record 2.
-    QTest::newRow("truncate") << FileChange([](RecordFile &f, const QString &) { f.truncate(); })
-                              << "Read beyond end of file";
+    QTest::newRow("remove the last, then seek to it") << FileChange([](RecordFile &f, const QString &) {
+        f.remove(9);
+        f.seek(9);
+    }) << "Read beyond end of file";
     QTest::newRow("write, then seek back") << FileChange([changed](RecordFile &f, const QString &) {
         f.write(changed);
         f.seek(2);
     }) << "Changed -1 $";
-    QTest::newRow("shiftDown, then seek") << FileChange([](RecordFile &f, const QString &) {
-        f.shiftDown(3);
+    QTest::newRow("remove, then seek") << FileChange([](RecordFile &f, const QString &) {
+        f.remove(2);
         f.seek(2);
     }) << "P3 3 $";
     // A lone read after a seek comes from the file, even when another program changed it.
@@ -379,54 +380,41 @@ void RecordFileTest::writeBeyondEndLeavesAHole()
     QCOMPARE(bytes.mid(132), recordBytes(player(QStringLiteral("Far"), 1)));
 }
 
-void RecordFileTest::truncateAtPosition()
-{
-    QVERIFY(writeRaw(path(), numberedRoster(4, 10)));
-    RecordFile file;
-    QVERIFY(file.open(path()));
-    file.seek(2);
-    file.truncate();
-    QCOMPARE(readRaw(path()), numberedRoster(2));
-    file.seek(0);
-    file.truncate();
-    QCOMPARE(file.count(), 0);
-}
-
-void RecordFileTest::shiftDown_data()
+void RecordFileTest::removeRecord_data()
 {
     QTest::addColumn<int>("records");
-    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("removed");
 
-    QTest::newRow("first player of a few") << 5 << 2;
-    QTest::newRow("from record 1") << 5 << 1;
-    QTest::newRow("last record only") << 5 << 4;
-    QTest::newRow("nothing to move") << 5 << 5;
-    QTest::newRow("beyond the end") << 5 << 9;
+    QTest::newRow("first player of a few") << 5 << 1;
+    QTest::newRow("a middle player") << 5 << 3;
+    QTest::newRow("the last player") << 5 << 4;
+    QTest::newRow("the only player") << 2 << 1;
     // Around the 1489-record block, so a block boundary cannot lose or repeat a record.
-    QTest::newRow("one block exactly") << 1491 << 2;
-    QTest::newRow("one record over a block") << 1492 << 2;
-    QTest::newRow("several blocks") << 5000 << 2;
+    QTest::newRow("one block exactly") << 1491 << 1;
+    QTest::newRow("one record over a block") << 1492 << 1;
+    QTest::newRow("several blocks") << 5000 << 1;
 }
 
-void RecordFileTest::shiftDown()
+// Later records move down by one, the file is one record shorter, and bytes behind the last whole
+// record go with the cut.
+void RecordFileTest::removeRecord()
 {
     QFETCH(int, records);
-    QFETCH(int, first);
+    QFETCH(int, removed);
 
     const QByteArray before = numberedRoster(records, 10);
     QVERIFY(writeRaw(path(), before));
     RecordFile file;
     QVERIFY(file.open(path()));
-    file.shiftDown(first);
+    file.remove(removed);
 
-    QByteArray expected = before;
-    if (first < records)
-        expected.replace((first - 1) * 44, (records - first) * 44, before.mid(first * 44, (records - first) * 44));
+    QByteArray expected = before.left(records * 44);
+    expected.remove(removed * 44, 44);
     const QByteArray after = readRaw(path());
     QCOMPARE(after.size(), expected.size());
-    for (int i = 0; i < records; ++i)
+    for (int i = 0; i < records - 1; ++i)
         QVERIFY2(after.mid(i * 44, 44) == expected.mid(i * 44, 44), qPrintable(QStringLiteral("record %1").arg(i)));
-    QCOMPARE(after.right(10), expected.right(10));
+    QVERIFY(!QFile::exists(RecordFile::journalPath(path())));
 }
 
 QTEST_GUILESS_MAIN(RecordFileTest)

@@ -1,0 +1,338 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "roster/journal.h"
+
+#include "roster/sysio.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include <sys/stat.h>
+
+using namespace sysio;
+
+namespace journal {
+
+namespace {
+
+constexpr char Magic[8] = {'Z', 'N', 'D', 'V', 'J', 'N', 'L', '2'};
+constexpr std::size_t CopyBlockBytes = 64 * 1024;
+
+void put64(std::uint8_t *at, std::uint64_t value) { qToLittleEndian<quint64>(quint64(value), at); }
+std::uint64_t get64(const std::uint8_t *at) { return std::uint64_t(qFromLittleEndian<quint64>(at)); }
+
+[[noreturn]] void fail(int errnoValue) { throw ioErrorFromErrno(errnoValue); }
+EInOutError readBeyondEnd() { return EInOutError(100, ioErrorMessage(100)); }
+
+// What lies under a name, without opening it for reading or writing and without following a link.
+// Returns the st_mode (0 when nothing is there), or throws for a name that cannot be looked at.
+mode_t kindAt(const QByteArray &path)
+{
+    const int fd = openRetrying(path.constData(), O_PATH | O_NOFOLLOW, 0);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return 0;
+        fail(errno);
+    }
+    FdCloser closer{fd};
+    struct stat st;
+    if (sys().fstat(fd, &st) != 0)
+        fail(errno);
+    return st.st_mode;
+}
+
+QString nameOf(const QByteArray &path) { return QFileInfo(QFile::decodeName(path)).fileName(); }
+
+} // namespace
+
+void Checksum::add(const void *data, std::size_t size)
+{
+    auto p = static_cast<const std::uint8_t *>(data);
+    m_total += size;
+    while (size > 0 && m_pendingBytes > 0) {
+        addByte(*p++);
+        --size;
+    }
+    for (; size >= 8; p += 8, size -= 8)
+        step(qFromLittleEndian<quint64>(p));
+    while (size-- > 0)
+        addByte(*p++);
+}
+
+std::uint64_t Checksum::value() const
+{
+    Checksum copy = *this;
+    if (copy.m_pendingBytes > 0)
+        copy.step(copy.m_pending);
+    copy.step(m_total);
+    return copy.m_hash;
+}
+
+void Checksum::addByte(std::uint8_t byte)
+{
+    m_pending |= std::uint64_t(byte) << (8 * m_pendingBytes);
+    if (++m_pendingBytes == 8) {
+        step(m_pending);
+        m_pending = 0;
+        m_pendingBytes = 0;
+    }
+}
+
+void Checksum::step(std::uint64_t word)
+{
+    m_hash = (m_hash ^ word) * 0x9e3779b97f4a7c15ULL;
+    m_hash ^= m_hash >> 32;
+}
+
+bool isGameChange(std::int64_t sizeBefore, const Change &change)
+{
+    // Far below where any arithmetic here could overflow; a roster never gets near it.
+    constexpr std::int64_t Largest = std::numeric_limits<std::int64_t>::max() / 4;
+    if (sizeBefore < 0 || sizeBefore > Largest || change.offset < 0 || change.offset > Largest
+        || change.offset % RecordSize != 0)
+        return false;
+    const std::int64_t records = sizeBefore / RecordSize;
+    const std::int64_t at = change.offset / RecordSize;
+    if (change.cutTo < 0) {
+        // A save, a rename or a champion over its record, or a first save appended. Record 0 is
+        // the champion's place even in a file too short to hold it, so an append lands at 1 at least.
+        return change.cutTo == -1 && change.length == RecordSize && at <= std::max<std::int64_t>(records, 1);
+    }
+    // A player taken out: never the champion, the records after it moved down, one record less.
+    return at >= 1 && at < records && change.length == (records - at - 1) * RecordSize
+           && change.cutTo == (records - 1) * RecordSize;
+}
+
+bool fitsFile(const Header &header, std::int64_t size)
+{
+    // A change cut short left the file at its old length, between that and the end of the bytes
+    // written, or at the length it is cut to. Anything else is a file changed since.
+    const Change &c = header.change;
+    return (size >= header.sizeBefore && size <= std::max(header.sizeBefore, c.offset + c.length))
+           || size == c.cutTo;
+}
+
+QByteArray encodeHeader(const Header &header)
+{
+    std::uint8_t bytes[HeaderSize];
+    std::copy_n(Magic, 8, bytes);
+    put64(bytes + 8, header.fileId);
+    put64(bytes + 16, std::uint64_t(header.sizeBefore));
+    put64(bytes + 24, std::uint64_t(header.change.offset));
+    put64(bytes + 32, std::uint64_t(header.change.length));
+    put64(bytes + 40, std::uint64_t(header.change.cutTo));
+    return QByteArray(reinterpret_cast<const char *>(bytes), int(HeaderSize));
+}
+
+Writer::~Writer()
+{
+    // Left as it is: cut short, the next start drops it, and the next change replaces it.
+    if (m_fd >= 0)
+        sys().close(m_fd);
+}
+
+bool Writer::begin(const Header &header)
+{
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK;
+    m_fd = openRetrying(m_path.constData(), flags, 0666);
+    if (m_fd < 0 && errno == EEXIST) {
+        // A journal whose removal failed after its change was made: it describes that change, done
+        // already, so it goes. Anything else under the name is not ours to remove or write into.
+        const mode_t kind = kindAt(m_path);
+        if (S_ISDIR(kind))
+            fail(EISDIR);
+        if (S_ISLNK(kind))
+            fail(ELOOP);
+        if (kind != 0 && !S_ISREG(kind))
+            fail(EEXIST);
+        if (kind != 0 && sys().unlink(m_path.constData()) != 0)
+            fail(errno);
+        m_fd = openRetrying(m_path.constData(), flags, 0666);
+    }
+    if (m_fd < 0) {
+        if (errno == EACCES || errno == EPERM || errno == EROFS)
+            return false;
+        fail(errno);
+    }
+    m_created = true;
+    m_expected = header.change.length;
+    const QByteArray bytes = encodeHeader(header);
+    append(bytes.constData(), std::size_t(bytes.size()));
+    return true;
+}
+
+void Writer::append(const void *data, std::size_t size)
+{
+    writeFully(m_fd, data, size, off_t(m_written));
+    m_checksum.add(data, size);
+    m_written += std::int64_t(size);
+}
+
+void Writer::finish()
+{
+    if (m_written != std::int64_t(HeaderSize) + m_expected)
+        throw readBeyondEnd(); // the file shrank under us while its bytes were copied
+    std::uint8_t sum[ChecksumSize];
+    put64(sum, m_checksum.value());
+    writeFully(m_fd, sum, sizeof sum, off_t(m_written));
+    if (const int error = syncFd(m_fd))
+        fail(error);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (sys().close(fd) != 0 && errno != EINTR)
+        fail(errno);
+    // The journal's name too must be on disk before the roster file is touched.
+    syncFolderOf(m_path);
+    m_created = false; // whole: from now on it is the roster's to remove
+}
+
+void Writer::abandon()
+{
+    if (m_fd >= 0) {
+        sys().close(m_fd);
+        m_fd = -1;
+    }
+    // Only what this writer made: whatever else was under the name stays.
+    if (m_created)
+        sys().unlink(m_path.constData());
+    m_created = false;
+}
+
+void syncFolderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    const int fd = openRetrying(folder.constData(), O_RDONLY | O_DIRECTORY, 0);
+    // A folder that cannot be opened for reading cannot be synced either; its file system still
+    // writes the entry out in its own time.
+    if (fd < 0)
+        return;
+    FdCloser closer{fd};
+    const int error = syncFd(fd);
+    // Some file systems have no way to sync a folder and say so; that is no failure of the change.
+    if (error != 0 && error != EINVAL && error != EROFS)
+        fail(error);
+}
+
+void discard(const QByteArray &path)
+{
+    try {
+        if (!S_ISREG(kindAt(path)))
+            return;
+    } catch (const EInOutError &) {
+        return;
+    }
+    sys().unlink(path.constData());
+}
+
+Outcome recover(int savFd, const QByteArray &journalPath)
+{
+    const QString name = nameOf(journalPath);
+    const QString notOurs = QStringLiteral("%1 is not a journal of the game; it was left alone").arg(name);
+    const int jfd = openRetrying(journalPath.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
+    if (jfd < 0) {
+        if (errno == ENOENT)
+            return {};
+        // A symbolic link (ELOOP), a socket (ENXIO): never followed, never removed.
+        if (errno == ELOOP || errno == ENXIO || errno == EISDIR)
+            return {Recovery::None, notOurs};
+        fail(errno);
+    }
+    FdCloser closer{jfd};
+    struct stat jst;
+    if (sys().fstat(jfd, &jst) != 0)
+        fail(errno);
+    if (!S_ISREG(jst.st_mode))
+        return {Recovery::None, notOurs}; // a FIFO, a device, a folder: opened without waiting, not read
+
+    const auto drop = [&](bool tell) {
+        discard(journalPath);
+        return Outcome{Recovery::Discarded,
+                       tell ? QStringLiteral("%1 was damaged or not about this roster file; it was removed and "
+                                             "the roster left as it was")
+                                  .arg(name)
+                            : QString()};
+    };
+    const std::int64_t journalSize = jst.st_size;
+    // Cut short: a crash while it was being written. The change never began; nothing to say.
+    if (journalSize < std::int64_t(HeaderSize + ChecksumSize))
+        return drop(false);
+    std::uint8_t raw[HeaderSize];
+    const ssize_t got = readFully(jfd, raw, sizeof raw, 0);
+    if (got < 0)
+        fail(errno);
+    if (got < ssize_t(sizeof raw))
+        return drop(false);
+    if (!std::equal(raw, raw + 8, Magic))
+        return drop(true);
+    Header header;
+    header.fileId = get64(raw + 8);
+    header.sizeBefore = std::int64_t(get64(raw + 16));
+    header.change.offset = std::int64_t(get64(raw + 24));
+    header.change.length = std::int64_t(get64(raw + 32));
+    header.change.cutTo = std::int64_t(get64(raw + 40));
+    if (!isGameChange(header.sizeBefore, header.change))
+        return drop(true);
+    // isGameChange bounds length by sizeBefore, so this sum cannot overflow.
+    const std::int64_t expectedSize = std::int64_t(HeaderSize) + header.change.length + std::int64_t(ChecksumSize);
+    if (journalSize < expectedSize)
+        return drop(false);
+    if (journalSize > expectedSize)
+        return drop(true);
+
+    struct stat st;
+    if (sys().fstat(savFd, &st) != 0)
+        fail(errno);
+    if (std::uint64_t(st.st_ino) != header.fileId || !fitsFile(header, st.st_size))
+        return drop(true);
+
+    // The whole journal must be as written before a byte of it goes into the file. A checksum that
+    // does not match is a journal torn by a crash of the machine while it was being written.
+    Checksum checksum;
+    checksum.add(raw, sizeof raw);
+    const std::int64_t length = header.change.length;
+    std::vector<std::uint8_t> block(std::size_t(std::clamp<std::int64_t>(length, 8, CopyBlockBytes)));
+    const auto readJournal = [&](std::int64_t at, std::size_t bytes) {
+        const ssize_t n = readFully(jfd, block.data(), bytes, off_t(at));
+        if (n < 0)
+            fail(errno);
+        return std::size_t(n) == bytes;
+    };
+    for (std::int64_t done = 0; done < length;) {
+        const std::size_t bytes = std::size_t(std::min<std::int64_t>(length - done, std::int64_t(block.size())));
+        if (!readJournal(std::int64_t(HeaderSize) + done, bytes))
+            return drop(false);
+        checksum.add(block.data(), bytes);
+        done += std::int64_t(bytes);
+    }
+    if (!readJournal(std::int64_t(HeaderSize) + length, ChecksumSize) || get64(block.data()) != checksum.value())
+        return drop(false);
+
+    for (std::int64_t done = 0; done < length;) {
+        const std::size_t bytes = std::size_t(std::min<std::int64_t>(length - done, std::int64_t(block.size())));
+        if (!readJournal(std::int64_t(HeaderSize) + done, bytes))
+            throw readBeyondEnd();
+        writeFully(savFd, block.data(), bytes, off_t(header.change.offset + done));
+        done += std::int64_t(bytes);
+    }
+    if (header.change.cutTo >= 0) {
+        int rc;
+        do {
+            rc = sys().ftruncate(savFd, off_t(header.change.cutTo));
+        } while (rc != 0 && errno == EINTR);
+        if (rc != 0)
+            fail(errno);
+    }
+    // On disk before the journal goes, so not even a power cut loses the finished change.
+    if (const int error = syncFd(savFd))
+        fail(error);
+    discard(journalPath);
+    return {Recovery::Finished, QString()};
+}
+
+} // namespace journal

@@ -1,0 +1,80 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The roster file layer's own helpers over its system calls (RecordFile::Sys), shared by the file
+// and its journal.
+
+#include "roster/recordfile.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+
+namespace sysio {
+
+inline RecordFile::Sys &sys() { return RecordFile::system(); }
+
+/// Reads until count bytes arrived, the file ended or a call failed (-1, errno set).
+inline ssize_t readFully(int fd, void *buffer, std::size_t count, off_t offset)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = sys().pread(fd, static_cast<char *>(buffer) + done, count - done, offset + off_t(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += std::size_t(n);
+    }
+    return ssize_t(done);
+}
+
+/// Writes all of buffer or throws; a write that stops short is a full disk.
+inline void writeFully(int fd, const void *buffer, std::size_t count, off_t offset)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = sys().pwrite(fd, static_cast<const char *>(buffer) + done, count - done, offset + off_t(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw ioErrorFromErrno(errno);
+        }
+        if (n == 0)
+            throw ioErrorFromErrno(ENOSPC);
+        done += std::size_t(n);
+    }
+}
+
+inline int openRetrying(const char *path, int flags, mode_t mode)
+{
+    int fd;
+    do {
+        fd = sys().open(path, flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+/// fsync, retried when interrupted; 0 or errno.
+inline int syncFd(int fd)
+{
+    int rc;
+    do {
+        rc = sys().fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : errno;
+}
+
+struct FdCloser {
+    int fd;
+    ~FdCloser()
+    {
+        if (fd >= 0)
+            sys().close(fd);
+    }
+};
+
+} // namespace sysio
