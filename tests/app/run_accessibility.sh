@@ -9,12 +9,15 @@ shift
 missing=()
 command -v xvfb-run >/dev/null || missing+=(xvfb-run)
 command -v dbus-run-session >/dev/null || missing+=(dbus-run-session)
-python3 -c 'import pyatspi' 2>/dev/null || missing+=(python3-pyatspi)
+# Debian's pyatspi belongs to the system's python, whatever python3 comes first on the path.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+"$python" -c 'import pyatspi' 2>/dev/null || missing+=(python3-pyatspi)
 if [ ${#missing[@]} -ne 0 ]; then
   echo "missing for the accessibility test: ${missing[*]} (bash scripts/setup.sh installs them)" >&2
   exit 1
 fi
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
-export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+export ZANDAVO_ATSPI_PYTHON=$python QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
 exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
   dbus-run-session -- "$test_binary" "$@"

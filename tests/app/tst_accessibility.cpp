@@ -24,7 +24,7 @@ struct Node {
 QList<Node> readTree(QString *error)
 {
     QProcess reader;
-    reader.start(QStringLiteral("python3"),
+    reader.start(qEnvironmentVariable("ZANDAVO_ATSPI_PYTHON", QStringLiteral("python3")),
                  {qEnvironmentVariable("ZANDAVO_SOURCE_DIR") + QStringLiteral("/tests/app/atspi_tree.py"),
                   QString::number(QCoreApplication::applicationPid())});
     if (!QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, 120000)) {
@@ -73,7 +73,7 @@ void AccessibilityTest::namedControls_data()
     QTest::newRow("player selection")
         << QStringLiteral("selection")
         << QStringList{QStringLiteral("list|players|the stored players with their balances; choose one and load it"),
-                       QStringLiteral("grouping|lamp ring|30 lamps round the title ZANDAVO; they chase round while a reel turns")};
+                       QStringLiteral("panel|lamp ring|30 lamps round the title ZANDAVO; they chase round while a reel turns")};
     QTest::newRow("name entry") << QStringLiteral("name") << QStringList{QStringLiteral("text|player name|up to 20 characters")};
     QTest::newRow("stake")
         << QStringLiteral("stake")
@@ -82,7 +82,7 @@ void AccessibilityTest::namedControls_data()
                        QStringLiteral("text|symbol of reel 2|what reel 2 shows"),
                        QStringLiteral("text|symbol of reel 3|what reel 3 shows"),
                        QStringLiteral("text|stake|How much do you want to risk?"),
-                       QStringLiteral("grouping|lamp ring|30 lamps round the title ZANDAVO; they chase round while a reel turns")};
+                       QStringLiteral("panel|lamp ring|30 lamps round the title ZANDAVO; they chase round while a reel turns")};
     QTest::newRow("withdrawal")
         << QStringLiteral("withdrawal") << QStringList{QStringLiteral("text|amount to withdraw|How much do you want to withdraw?")};
 }
