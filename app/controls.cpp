@@ -287,9 +287,15 @@ protected:
     {
         switch (event->type()) {
         case QEvent::Show:
+        case QEvent::WindowStateChange:
+            // The window manager puts its frame round the window (or back round it, restored)
+            // a moment later, without telling the window: look again shortly.
+            correct();
+            for (int ms : {50, 250, 1000})
+                QTimer::singleShot(ms, this, [this] { correct(); });
+            break;
         case QEvent::Move:
         case QEvent::Resize:
-        case QEvent::WindowStateChange:
             correct();
             break;
         default:

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,16 +25,13 @@ public:
         ok->setIcon(QIcon());
         setDefaultButton(ok);
         setEscapeButton(ok);
-    }
-
-protected:
-    void showEvent(QShowEvent *event) override
-    {
-        QMessageBox::showEvent(event); // fixes the box's size to its contents
-        const QFontMetrics caption(QApplication::font("QMdiSubWindowTitleBar"));
-        const int wide = caption.horizontalAdvance(windowTitle()) + TitleBarExtras;
-        if (width() < wide)
-            setFixedWidth(wide);
+        // The box sizes itself to its layout: a spacer across the layout keeps it wide enough.
+        if (auto *grid = qobject_cast<QGridLayout *>(layout())) {
+            const QFontMetrics caption(QApplication::font("QMdiSubWindowTitleBar"));
+            const int wide = caption.horizontalAdvance(windowTitle()) + TitleBarExtras;
+            grid->addItem(new QSpacerItem(wide, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                          grid->columnCount());
+        }
     }
 
 private:
