@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyleFactory>
+#include <QStyledItemDelegate>
+#include <QTimer>
 
 namespace controls {
 
@@ -44,17 +47,127 @@ void applyLook(QWidget *w, const Row &row)
     if (row.colour || row.background) {
         QPalette pal = w->palette();
         if (row.colour) {
-            for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-                pal.setColor(role, QColor::fromRgba(row.colour));
+            // Enabled only: a disabled control's caption is grey whatever its colour when enabled.
+            for (auto group : {QPalette::Active, QPalette::Inactive}) {
+                for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                    pal.setColor(group, role, QColor::fromRgba(row.colour));
+            }
         }
         if (row.background) {
-            for (auto role : {QPalette::Window, QPalette::Base})
-                pal.setColor(role, QColor::fromRgba(row.background));
+            pal.setColor(QPalette::Window, QColor::fromRgba(row.background));
+            // A coloured panel is no field: the edits on it stay white unless their rows say otherwise.
+            if (row.kind != Kind::Panel && row.kind != Kind::GroupBox)
+                pal.setColor(QPalette::Base, QColor::fromRgba(row.background));
             w->setAutoFillBackground(true);
         }
         w->setPalette(pal);
     }
+    if ((row.kind == Kind::Edit || row.kind == Kind::ListBox) && !row.background) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Base, Qt::white);
+        w->setPalette(pal);
+    }
 }
+
+/// Draws the classic sunken 3-D border of fields and list boxes (the modern styles draw a flat,
+/// rounded frame); shared by every control that needs it.
+QStyle *sunkenBorderStyle()
+{
+    static QStyle *style = [] {
+        QStyle *s = QStyleFactory::create(QStringLiteral("Windows"));
+        s->setParent(qApp);
+        return s;
+    }();
+    return style;
+}
+
+/// Sizes every line of a list box to the widest one, so lines are drawn whole and clipped at the
+/// list's edge, with the horizontal scroll bar reaching the end of the longest. The list keeps
+/// uniform line sizes (a long roster is not measured by the view); widths come from a per-character
+/// table, cheap enough for 100,000 lines.
+class WholeLineDelegate : public QStyledItemDelegate {
+public:
+    explicit WholeLineDelegate(QListWidget *list) : QStyledItemDelegate(list), m_list(list)
+    {
+        QAbstractItemModel *model = list->model();
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+            for (int row = first; row <= last; ++row)
+                grow(lineWidth(m_list->model()->index(row, 0)));
+        });
+        connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
+            for (int row = from.row(); row <= to.row(); ++row)
+                grow(lineWidth(m_list->model()->index(row, 0)));
+            m_dirty = true; // a shortened longest line lets the extent shrink
+            relayoutLater();
+        });
+        connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
+            m_dirty = true;
+            relayoutLater();
+        });
+        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            m_dirty = true;
+            relayoutLater();
+        });
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (m_dirty) {
+            m_dirty = false;
+            m_widest = 0;
+            for (int row = 0, n = m_list->count(); row < n; ++row)
+                m_widest = std::max(m_widest, lineWidth(m_list->model()->index(row, 0)));
+        }
+        size.setWidth(m_widest);
+        return size;
+    }
+
+private:
+    int lineWidth(const QModelIndex &index) const
+    {
+        if (m_list->font() != m_font) {
+            m_advance.clear();
+            m_font = m_list->font();
+        }
+        int width = 0;
+        for (QChar c : index.data().toString()) {
+            auto it = m_advance.find(c.unicode());
+            if (it == m_advance.end())
+                it = m_advance.insert(c.unicode(), QFontMetrics(m_font).horizontalAdvance(c));
+            width += *it;
+        }
+        // The item's own margins round the text, as the style lays it out.
+        return width + 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1) + 2;
+    }
+
+    void grow(int width)
+    {
+        if (width > m_widest && !m_dirty) {
+            m_widest = width;
+            relayoutLater();
+        }
+    }
+
+    /// Many lines arrive at once at start-up: one layout afterwards is enough.
+    void relayoutLater()
+    {
+        if (m_relayoutPending)
+            return;
+        m_relayoutPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_relayoutPending = false;
+            emit sizeHintChanged(m_list->model()->index(0, 0));
+        });
+    }
+
+    QListWidget *m_list;
+    mutable bool m_dirty = false;
+    mutable int m_widest = 0;
+    mutable QHash<char16_t, int> m_advance;
+    mutable QFont m_font;
+    bool m_relayoutPending = false;
+};
 
 QWidget *create(const Row &row, QWidget *parent)
 {
@@ -72,6 +185,8 @@ QWidget *create(const Row &row, QWidget *parent)
         edit->setFrame(!(row.flags & Borderless));
         if (row.flags & Borderless)
             edit->setTextMargins(-2, 0, 0, 0);
+        else
+            edit->setStyle(sunkenBorderStyle());
         return edit;
     }
     case Kind::Button:
@@ -80,9 +195,10 @@ QWidget *create(const Row &row, QWidget *parent)
         auto *button = new QPushButton(glyph(":/pictures/check.png", ":/pictures/check_disabled.png"),
                                        QStringLiteral("OK"), parent);
         button->setDefault(true);
-        // The standard OK button keeps the usual button text colour whatever its parent's colours.
+        // The standard OK button keeps the usual button text colours whatever its parent's colours.
         QPalette pal = button->palette();
-        pal.setColor(QPalette::ButtonText, QApplication::palette().color(QPalette::ButtonText));
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            pal.setColor(group, QPalette::ButtonText, QApplication::palette().color(group, QPalette::ButtonText));
         button->setPalette(pal);
         return button;
     }
@@ -99,6 +215,12 @@ QWidget *create(const Row &row, QWidget *parent)
         auto *list = new QListWidget(parent);
         // One line of one font each: the view need not measure every entry of a long roster.
         list->setUniformItemSizes(true);
+        list->setStyle(sunkenBorderStyle());
+        list->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        list->setLineWidth(2);
+        list->setTextElideMode(Qt::ElideNone);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        list->setItemDelegate(new WholeLineDelegate(list));
         return list;
     }
     case Kind::ProgressBar: {
@@ -147,6 +269,67 @@ void build(QWidget *root, std::span<const Row> rows, QHash<QString, QWidget *> &
         byName.insert(w->objectName().toLower(), w);
     }
 
+}
+
+namespace {
+
+class FramePlacer : public QObject {
+public:
+    FramePlacer(QWidget *window, QRect outer) : QObject(window), m_window(window), m_outer(outer)
+    {
+        window->move(outer.topLeft());
+        window->resize(outer.size());
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::WindowStateChange:
+            // The window manager puts its frame round the window (or back round it, restored)
+            // a moment later, without telling the window: look again shortly.
+            correct();
+            for (int ms : {50, 250, 1000})
+                QTimer::singleShot(ms, this, [this] { correct(); });
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            correct();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void correct()
+    {
+        if (!m_window->isVisible() || m_window->windowState() != Qt::WindowNoState)
+            return;
+        const QRect frame = m_window->frameGeometry();
+        const QRect client = m_window->geometry();
+        const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                               frame.right() - client.right(), frame.bottom() - client.bottom());
+        if (margins == m_applied)
+            return;
+        m_applied = margins;
+        m_window->resize(m_outer.size().shrunkBy(margins));
+        m_window->move(m_outer.topLeft());
+    }
+
+    QWidget *m_window;
+    QRect m_outer;
+    QMargins m_applied;
+};
+
+} // namespace
+
+void placeByFrame(QWidget *window, QRect outer)
+{
+    new FramePlacer(window, outer);
 }
 
 void FlatGroupBox::paintEvent(QPaintEvent *)

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHash>
+#include <QRect>
 #include <QString>
 #include <span>
 
@@ -64,6 +65,12 @@ struct Row {
 /// the bottom, and adds them to byName under their names in lower case, for look-up ignoring case.
 /// A row's parent is looked up there too.
 void build(QWidget *root, std::span<const Row> rows, QHash<QString, QWidget *> &byName);
+
+/// Places a top-level window so that its frame, not its client area, lies at outer's place with
+/// outer's size. The frame is guessed absent at first and corrected once the window system reports
+/// the real one (after the window is shown, or restored when it was shown maximised); the window is
+/// corrected again only should its frame change, so the player's own moves and sizes stay.
+void placeByFrame(QWidget *window, QRect outer);
 
 /// A group box as the game draws it: filled with its colour, a single-line frame, the caption on it.
 class FlatGroupBox : public QGroupBox {

@@ -1,5 +1,7 @@
 #include "app/glform.h"
 
+#include "app/controls.h"
+#include "app/keyboard.h"
 #include "core/errors.h"
 #include "machine/gametimer.h"
 
@@ -47,10 +49,7 @@ TGlForm::TGlForm(const Platform &platform, QWidget *parent)
     connectRoster();
 
     // Restored, the window lies at 44, 131 with an outer size of 1036 x 780; it is shown maximised.
-    // move() places the frame; the frame's own size is known only once shown, so the inner size
-    // assumes the usual 8-pixel borders and 31-pixel caption.
-    move(44, 131);
-    resize(1036 - 2 * 8, 780 - 8 - 31);
+    controls::placeByFrame(this, QRect(44, 131, 1036, 780));
     qApp->installEventFilter(this);
 }
 
@@ -229,7 +228,13 @@ void TGlForm::Info2Click(QObject *)
 
 bool TGlForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::Shortcut) {
+        // An access key does not click a control that a panel covers ("&quit?" under the player
+        // selection or the stake panel).
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->window() == this && !qobject_cast<QMenuBar *>(widget) && !keyboard::isSeen(widget))
+            return true;
+    } else if (event->type() == QEvent::KeyPress) {
         auto *widget = qobject_cast<QWidget *>(watched);
         if (widget && widget->window() == this && widget == QApplication::focusWidget())
             return handleKey(static_cast<QKeyEvent *>(event));
@@ -246,6 +251,17 @@ bool TGlForm::eventFilter(QObject *watched, QEvent *event)
             setFocus(Qt::OtherFocusReason);
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TGlForm::focusNextPrevChild(bool next)
+{
+    if (keyboard::focusNextSeen(this, next))
+        return true;
+    // Nothing in view takes the focus: a control that is going away leaves it to the window.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && (!focus->isVisible() || !focus->isEnabled()))
+        setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 bool TGlForm::handleKey(QKeyEvent *key)
@@ -274,7 +290,7 @@ bool TGlForm::handleKey(QKeyEvent *key)
         const bool typing = qobject_cast<QLineEdit *>(focus) || qobject_cast<QAbstractItemView *>(focus);
         if (typing || (key->modifiers() & ~Qt::ShiftModifier) != Qt::NoModifier)
             return false;
-        if (BitBtn1->isVisible() && BitBtn1->isEnabled())
+        if (keyboard::isSeen(BitBtn1) && BitBtn1->isEnabled())
             BitBtn1->click();
         return true;
     }

@@ -166,6 +166,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    /// Tab and Shift+Tab pass by controls the player cannot see.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildControls();

@@ -118,6 +118,38 @@ constexpr Row MainRows[] = {
     {"ProgressBar1", Kind::ProgressBar, "ProgressPanel", 8, 32, 161, 16, ""},
 };
 
+/// What a screen reader says for the controls that show what a player needs; the buttons and
+/// labels say their captions themselves.
+struct Spoken {
+    const char *control;
+    const char *name;
+    const char *description;
+};
+constexpr Spoken SpokenRows[] = {
+    {"PunkteEdit", "money", "your balance in play dollars"},
+    {"Edit1", "symbol of reel 1", "what reel 1 shows"},
+    {"Edit2", "symbol of reel 2", "what reel 2 shows"},
+    {"Edit3", "symbol of reel 3", "what reel 3 shows"},
+    {"Panel1", "reels", "three picture reels, started and stopped one after the other"},
+    {"SetzEdit", "stake", "How much do you want to risk?"},
+    {"InitEdit", "player name", "up to 20 characters"},
+    {"InitBox", "players", "the stored players with their balances; choose one and load it"},
+    {"getEdit", "amount to withdraw", "How much do you want to withdraw?"},
+    {"AuswertEdit1", "verdict", ""},
+    {"AuswertEdit1a", "cheer", ""},
+    {"AuswertEdit2", "payout", ""},
+    {"AuswertEdit3", "bank manager", ""},
+    {"AuswertEdit4", "balance", ""},
+    {"NameEdit", "champion's name", ""},
+    {"GeldEdit", "champion's money", ""},
+    {"SpieleEdit", "champion's rounds", ""},
+    {"DatumEdit", "champion's date", ""},
+    {"ProgressBar1", "evaluating profit", ""},
+    {"Image19", "cheering champion", ""},
+    {"HilfEdit", "Zandavo", ""},
+    {"ErhalterEdit", "recipient", ""},
+};
+
 const char *lampPicture(int lamp, bool lit)
 {
     static const char *pictures[3][2] = {
@@ -161,6 +193,14 @@ void TGlForm::buildControls()
         const int position = reels::picturePosition(m, reel);
         addImage(reelPanel, QStringLiteral("Image%1").arg(m), {16 + 120 * (reel - 1), 19}, {105, 94},
                  QStringLiteral(":/pictures/reel%1.png").arg(position), m_controls);
-        m_controls.value(QStringLiteral("image%1").arg(m))->setVisible(position == 1);
+        QWidget *image = m_controls.value(QStringLiteral("image%1").arg(m));
+        image->setVisible(position == 1);
+        // Each picture names its own symbol; the one in view is the reel's, and turns with it.
+        image->setAccessibleName(QStringLiteral("reel %1: %2").arg(reel).arg(reels::symbolText(position)));
+    }
+    for (const Spoken &row : SpokenRows) {
+        QWidget *w = m_controls.value(QString::fromLatin1(row.control).toLower());
+        w->setAccessibleName(QString::fromUtf8(row.name));
+        w->setAccessibleDescription(QString::fromUtf8(row.description));
     }
 }

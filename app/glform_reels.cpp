@@ -66,6 +66,7 @@ void TGlForm::Init()
     showNamed(this, QStringLiteral("staButton1"), true);
     for (int k = 1; k <= reels::Reels; ++k)
         showNamed(this, QStringLiteral("stoButton%1").arg(k), false);
+    FindComponent(QStringLiteral("staButton1"))->setFocus(); // keyboard play: space starts the reel
 }
 
 void TGlForm::staButtonClick(QObject *Sender)
@@ -76,6 +77,7 @@ void TGlForm::staButtonClick(QObject *Sender)
     QWidget *stop = FindComponent(QStringLiteral("stoButton%1").arg(state.currentReel));
     stop->show();
     stop->setEnabled(true);
+    stop->setFocus(); // keyboard play: space or Enter stops the reel
     state.shownPicture = state.stopPosition[state.currentReel];
 }
 
@@ -105,6 +107,7 @@ void TGlForm::Timer1Timer(QObject *)
         } else {
             state.currentReel = reel + 1;
             showNamed(this, QStringLiteral("StaButton%1").arg(state.currentReel), true);
+            FindComponent(QStringLiteral("StaButton%1").arg(state.currentReel))->setFocus();
             Timer1->setInterval(reels::SpinInterval);
         }
     }

@@ -23,8 +23,8 @@ constexpr Row InfoRows[] = {
     {"Label2", Kind::Label, "Panel1", 64, 8, 278, 60, "Reel Rascals", Viner, 37, Bold | Italic | Underline, White},
     {"Label4", Kind::Label, "Panel1", 128, 56, 133, 31, "(party edition)", Viner, 19, Bold, Yellow},
     {"Label1", Kind::Label, "Panel1", 80, 80, 165, 18, "brought to you by", Times, 15, Bold | Italic, White},
-    {"Label3", Kind::Label, "Panel1", 16, 104, 277, 18, "reels, lamps and noise: Captain Crank", Times, 15, Bold | Italic, White},
-    {"Label5", Kind::Label, "Panel1", 16, 128, 300, 18, "players, champions and cheques: Madame Ledger", Times, 15, Bold | Italic, White},
+    {"Label3", Kind::Label, "Panel1", 16, 104, 277, 18, "reels and lamps: Captain Crank", Times, 15, Bold | Italic, White},
+    {"Label5", Kind::Label, "Panel1", 16, 128, 300, 18, "players and cheques: Madame Ledger", Times, 15, Bold | Italic, White},
     {"Label9", Kind::Label, "Panel1", 16, 152, 131, 18, "made eclusively for :", Times, 15, Bold | Italic, White},
     {"Label10", Kind::Label, "Panel1", 16, 184, 144, 22, "", Times, 19, Bold, White},
     {"Label6", Kind::Label, "Panel1", 32, 216, 54, 17, "made by", Times, 15, Bold, White},
@@ -55,8 +55,7 @@ TInfoForm::TInfoForm(TGlForm *glForm) : QWidget(nullptr, Qt::Window), m_glForm(g
     // The only control that takes the focus: Enter and space close the box at once.
     setFocusProxy(BitBtn1);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { m_glForm->guard([&] { BitBtn1Click(BitBtn1); }); });
-    // Outer size 396 x 322 at 104, 90.
-    setGeometry(104, 90, 388, 295);
+    placeByFrame(this, QRect(104, 90, 396, 322));
 }
 
 void TInfoForm::showEvent(QShowEvent *event)

@@ -1,7 +1,10 @@
 #pragma once
 // Seams to the world outside the game. The game uses the real ones; tests put in their own.
 
+#include <QDate>
 #include <QString>
+
+class QLocale;
 
 class SoundOutput;
 
@@ -21,7 +24,7 @@ public:
     virtual ~Clock() = default;
     /// Milliseconds since midnight, UTC.
     virtual qint64 msecsSinceMidnightUtc() const = 0;
-    /// Today in the user's short date format.
+    /// Today in the user's short date format, whole in 10 characters (see dateTextOfTen).
     virtual QString shortDateText() const = 0;
 };
 
@@ -31,6 +34,11 @@ public:
     qint64 msecsSinceMidnightUtc() const override;
     QString shortDateText() const override;
 };
+
+/// A date that fits the champion's 10 characters whole: the locale's short date made numeric with
+/// the full year ("12/17/2026", "17.12.2026", "2026/12/17"), or day.month.year when the locale's
+/// short date names the month or does not fit ("17 Dec 2026" in the C locale).
+QString dateTextOfTen(const QLocale &locale, QDate date);
 
 /// Everything the main window needs from outside, handed to it at creation.
 struct Platform {

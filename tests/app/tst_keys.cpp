@@ -26,6 +26,11 @@ private slots:
     void qInAnEditJustTypes_data();
     void qInAnEditJustTypes();
     void altQQuitsFromAnEdit();
+    void coveredQuitTakesNoKeys_data();
+    void coveredQuitTakesNoKeys();
+    void tabPassesByWhatCannotBeSeen_data();
+    void tabPassesByWhatCannotBeSeen();
+    void focusFollowsTheReelButtons();
     void altQQuitsToTheChampionWhenTheBalanceBeatsIt();
     void spaceClicksTheFocusedButton();
     void altFOpensTheFileMenu();
@@ -253,13 +258,124 @@ void KeysTest::altQQuitsFromAnEdit()
     game.start();
     TGlForm &form = game.form();
     steps::createPlayer(game);
-    QTest::mouseClick(form.SpiBitBtn, Qt::LeftButton);
-    QVERIFY(focusOn(form.SetzEdit));
-    form.SetzEdit->setText(QStringLiteral("5"));
-    QTest::keyClick(form.SetzEdit, Qt::Key_Q, Qt::AltModifier);
+    // The withdrawal field leaves "&quit?" in view.
+    QTest::mouseClick(form.GetBitBtn, Qt::LeftButton);
+    QVERIFY(focusOn(form.getEdit));
+    form.getEdit->setText(QStringLiteral("5"));
+    QTest::keyClick(form.getEdit, Qt::Key_Q, Qt::AltModifier);
     QTRY_VERIFY(form.EndePanel->isVisible());
-    QCOMPARE(form.SetzEdit->text(), QStringLiteral("5"));
+    QCOMPARE(form.getEdit->text(), QStringLiteral("5"));
     QVERIFY(!form.GetBitBtn->isVisible());
+}
+
+void KeysTest::coveredQuitTakesNoKeys_data()
+{
+    QTest::addColumn<QString>("cover"); // what covers "&quit?"
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("selection panel, Alt+Q") << QStringLiteral("InitPanel") << QStringLiteral("InitnewBtn") << int(Qt::AltModifier);
+    QTest::newRow("selection panel, Q alone") << QStringLiteral("InitPanel") << QStringLiteral("InitnewBtn") << int(Qt::NoModifier);
+    QTest::newRow("stake panel, Alt+Q") << QStringLiteral("GeSe") << QStringLiteral("SetzEdit") << int(Qt::AltModifier);
+    QTest::newRow("goodbye panel, Alt+Q") << QStringLiteral("EndePanel") << QStringLiteral("TschueButton") << int(Qt::AltModifier);
+}
+
+void KeysTest::coveredQuitTakesNoKeys()
+{
+    QFETCH(QString, cover);
+    QFETCH(QString, focus);
+    QFETCH(int, modifiers);
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    if (cover == QLatin1String("InitPanel")) {
+        // A loaded player, then "load": the selection panel is back over the options group.
+        steps::createPlayer(game);
+        QTest::mouseClick(form.FindComponent(QStringLiteral("LoadBtn")), Qt::LeftButton);
+    } else if (cover == QLatin1String("GeSe")) {
+        steps::createPlayer(game);
+        QTest::mouseClick(form.FindComponent(QStringLiteral("SpiBitBtn")), Qt::LeftButton);
+    } else {
+        QTest::mouseClick(form.FindComponent(QStringLiteral("InitquitButton")), Qt::LeftButton);
+    }
+    QVERIFY(form.FindComponent(cover)->isVisible());
+    QWidget *focused = form.FindComponent(focus);
+    QVERIFY(focusOn(focused));
+    const QString before = panelsInView(form);
+    QTest::keyClick(focused, Qt::Key_Q, Qt::KeyboardModifiers(modifiers));
+    QCoreApplication::processEvents();
+    QCOMPARE(panelsInView(form), before);
+    QVERIFY(!form.FindComponent(QStringLiteral("RekordPan"))->isVisible());
+    QVERIFY(game.sound.played.empty());
+}
+
+void KeysTest::tabPassesByWhatCannotBeSeen_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QStringList>("reached"); // every control Tab reaches, in any order
+    QTest::newRow("player selection")
+        << QStringLiteral("selection")
+        << QStringList{QStringLiteral("InitBox"), QStringLiteral("InitnewBtn"), QStringLiteral("InitloadBtn"),
+                       QStringLiteral("InitclearBtn"), QStringLiteral("InitChangeBtn"), QStringLiteral("InitquitButton")};
+    QTest::newRow("machine")
+        << QStringLiteral("machine")
+        << QStringList{QStringLiteral("Edit1"), QStringLiteral("Edit2"), QStringLiteral("Edit3"), QStringLiteral("PunkteEdit"),
+                       QStringLiteral("SpiBitBtn"), QStringLiteral("RekBitBtn"), QStringLiteral("SaveBtn"),
+                       QStringLiteral("LoadBtn"), QStringLiteral("BitBtn1"), QStringLiteral("GetBitBtn")};
+    QTest::newRow("stake panel over the options")
+        << QStringLiteral("stake")
+        << QStringList{QStringLiteral("Edit1"), QStringLiteral("Edit2"), QStringLiteral("Edit3"), QStringLiteral("PunkteEdit"),
+                       QStringLiteral("SetzEdit"), QStringLiteral("SetzOkBtn"), QStringLiteral("GetBitBtn")};
+    QTest::newRow("goodbye") << QStringLiteral("goodbye") << QStringList{QStringLiteral("TschueButton")};
+}
+
+void KeysTest::tabPassesByWhatCannotBeSeen()
+{
+    QFETCH(QString, screen);
+    QFETCH(QStringList, reached);
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    if (screen != QLatin1String("selection") && screen != QLatin1String("goodbye"))
+        steps::createPlayer(game);
+    if (screen == QLatin1String("stake"))
+        QTest::mouseClick(form.FindComponent(QStringLiteral("SpiBitBtn")), Qt::LeftButton);
+    if (screen == QLatin1String("goodbye"))
+        QTest::mouseClick(form.FindComponent(QStringLiteral("InitquitButton")), Qt::LeftButton);
+    const QString before = panelsInView(form);
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        QSet<QString> seen;
+        for (int n = 0; n < 3 * reached.size(); ++n) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            seen << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(QSet<QString>(reached.cbegin(), reached.cend()), seen);
+    }
+    QCOMPARE(panelsInView(form), before);
+}
+
+void KeysTest::focusFollowsTheReelButtons()
+{
+    // Keyboard play: the stop button takes the focus from its start button, and the next reel's
+    // start button takes it when it comes up; space works each one.
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    steps::createPlayer(game);
+    steps::placeStake(game);
+    auto button = [&](const char *name) { return form.FindComponent(QString::fromLatin1(name)); };
+    QCOMPARE(QApplication::focusWidget(), button("staButton1"));
+    for (int reel = 1; reel <= 3; ++reel) {
+        QWidget *start = button(qPrintable(QStringLiteral("staButton%1").arg(reel)));
+        QWidget *stop = button(qPrintable(QStringLiteral("stoButton%1").arg(reel)));
+        QTRY_COMPARE(QApplication::focusWidget(), start);
+        QTest::keyClick(start, Qt::Key_Space);
+        QVERIFY(!start->isVisible());
+        QCOMPARE(QApplication::focusWidget(), stop);
+        QTest::keyClick(stop, reel == 2 ? Qt::Key_Return : Qt::Key_Space);
+        QVERIFY(!stop->isEnabled());
+        QVERIFY(!form.FindComponent(QStringLiteral("getPanel"))->isVisible());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(form.FindComponent(QStringLiteral("Auswertbox"))->isVisible(), 60000);
 }
 
 void KeysTest::altQQuitsToTheChampionWhenTheBalanceBeatsIt()
@@ -308,11 +424,13 @@ void KeysTest::altFOpensTheFileMenu()
 void KeysTest::keyAfterTheClickedButtonWentAwayClicksNothing_data()
 {
     QTest::addColumn<int>("clicks"); // 1: the stake's OK, 2: then "start", 3: then "stop"
+    QTest::addColumn<QString>("successor"); // the button that took the focus; empty: none did
     QTest::addColumn<int>("key");
-    const std::pair<const char *, int> clicks[] = {{"stake OK", 1}, {"start", 2}, {"stop", 3}};
-    for (const auto &[what, n] : clicks) {
-        QTest::addRow("%s, Enter", what) << n << int(Qt::Key_Return);
-        QTest::addRow("%s, space", what) << n << int(Qt::Key_Space);
+    const std::tuple<const char *, int, const char *> clicks[] = {
+        {"stake OK", 1, "staButton1"}, {"start", 2, "stoButton1"}, {"stop", 3, ""}};
+    for (const auto &[what, n, successor] : clicks) {
+        QTest::addRow("%s, Enter", what) << n << QString::fromLatin1(successor) << int(Qt::Key_Return);
+        QTest::addRow("%s, space", what) << n << QString::fromLatin1(successor) << int(Qt::Key_Space);
     }
 }
 
@@ -320,7 +438,9 @@ void KeysTest::keyAfterTheClickedButtonWentAwayClicksNothing()
 {
     // The clicked button hides or disables itself; the focus must not pass to the next button
     // ("Get dollars" comes next), or the key would open the withdrawal in the middle of a round.
+    // It goes to the reel's button that took the clicked one's place, or else to the window.
     QFETCH(int, clicks);
+    QFETCH(QString, successor);
     QFETCH(int, key);
     GameFixture game;
     game.start();
@@ -335,6 +455,14 @@ void KeysTest::keyAfterTheClickedButtonWentAwayClicksNothing()
         QTest::mouseClick(form.FindComponent(QStringLiteral("stoButton1")), Qt::LeftButton);
     form.Timer1->setEnabled(false); // the reel is not the point here
     QWidget *focus = QApplication::focusWidget();
+    if (!successor.isEmpty()) {
+        QCOMPARE(focus, form.FindComponent(successor));
+        QTest::keyClick(focus, Qt::Key(key));
+        QVERIFY(!form.getPanel->isVisible());
+        QVERIFY(!form.GeSe->isVisible());
+        QVERIFY(!focus->isVisible() || !focus->isEnabled()); // the key worked the reel's button
+        return;
+    }
     const QString before = panelsInView(form);
     const auto played = game.sound.played.size();
     QTest::keyClick(focus, Qt::Key(key));
