@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The power fails at every step of every change to the roster file. The file system is modelled as
 // a page cache: what was written but not yet synced may be lost, file by file and in any measure
-// (for the roster file, any first part of its unsynced writes; for the journal, all or none), and a
+// (for the roster file, any first part of its unsynced page writes; for the journal, all or none), and a
 // file made or removed stays so only once its folder was synced. The next start must find every
 // record as before the change or as after it.
 
@@ -118,9 +118,13 @@ public:
     {
         step();
         const ssize_t n = ::pwrite(fd, buffer, count, offset);
-        if (n > 0) {
-            if (auto file = fileOf(fd))
-                file->unsynced.push_back({offset, QByteArray(static_cast<const char *>(buffer), n)});
+        // The page is what the cache writes back: a write across a page boundary may half reach the disk.
+        if (auto file = fileOf(fd)) {
+            for (off_t at = offset; at < offset + off_t(std::max<ssize_t>(n, 0));) {
+                const off_t end = std::min<off_t>((at / 4096 + 1) * 4096, offset + n);
+                file->unsynced.push_back({at, QByteArray(static_cast<const char *>(buffer) + (at - offset), end - at)});
+                at = end;
+            }
         }
         return n;
     }
@@ -221,21 +225,29 @@ void PowerCutTest::powerCutAnywhere_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<Operation>("operation");
+    QTest::addColumn<int>("changes"); // 1: a removal of the first player alone may also be what is found
 
     const QByteArray roster = numberedRoster(200);
-    QTest::newRow("save across a page boundary") << roster << writeAt(93, QStringLiteral("Saved"));
-    QTest::newRow("first save: append") << roster << writeAt(-1, QStringLiteral("New"));
-    QTest::newRow("new champion") << roster << writeAt(0, QStringLiteral("Champ"));
+    // Two changes: the second's journal makes the removal of the first's lasting, so the first must
+    // have reached the disk by then.
+    QTest::newRow("a removal, then a save") << roster << Operation([](RecordFile &f, const QString &path) {
+        removeEntry(0)(f, path);
+        writeAt(10, QStringLiteral("Second"))(f, path);
+    }) << 1;
+    QTest::newRow("save across a page boundary") << roster << writeAt(93, QStringLiteral("Saved")) << 0;
+    QTest::newRow("first save: append") << roster << writeAt(-1, QStringLiteral("New")) << 0;
+    QTest::newRow("new champion") << roster << writeAt(0, QStringLiteral("Champ")) << 0;
     QTest::newRow("default champion of an empty file")
-        << QByteArray() << Operation([](RecordFile &f, const QString &path) { savInit(f, path, 0); });
-    QTest::newRow("remove the first of 5000") << numberedRoster(5000) << removeEntry(0);
-    QTest::newRow("remove the last player") << roster << removeEntry(198);
+        << QByteArray() << Operation([](RecordFile &f, const QString &path) { savInit(f, path, 0); }) << 0;
+    QTest::newRow("remove the first of 5000") << numberedRoster(5000) << removeEntry(0) << 0;
+    QTest::newRow("remove the last player") << roster << removeEntry(198) << 0;
 }
 
 void PowerCutTest::powerCutAnywhere()
 {
     QFETCH(QByteArray, before);
     QFETCH(Operation, operation);
+    QFETCH(int, changes);
 
     QVERIFY(writeRaw(path(), before));
     {
@@ -244,6 +256,15 @@ void PowerCutTest::powerCutAnywhere()
         operation(file, path());
     }
     const QByteArray after = readRaw(path());
+    QByteArray middle = after;
+    if (changes > 0) {
+        QVERIFY(writeRaw(path(), before));
+        RecordFile file;
+        file.open(path());
+        removeEntry(0)(file, path());
+        file.close();
+        middle = readRaw(path());
+    }
     QVERIFY(after != before);
 
     int outcomes[2] = {0, 0};
@@ -284,7 +305,8 @@ void PowerCutTest::powerCutAnywhere()
                                           .arg(kept)
                                           .arg(sav->unsynced.size())
                                           .arg(journalKept ? "kept" : "lost");
-                QVERIFY2(got == before || got == after, qPrintable(where + QStringLiteral(": neither before nor after")));
+                QVERIFY2(got == before || got == after || got == middle,
+                         qPrintable(where + QStringLiteral(": neither before nor after")));
                 ++outcomes[got == after];
                 ++cases;
             }

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -67,6 +68,8 @@ void TwoCopiesTest::cleanup()
     for (const auto &game : m_games)
         stop(*game);
     m_games.clear();
+    // A killed game leaves its socket behind in the temporary folder.
+    QLocalServer::removeServer(SingleInstance::serverNameFor(sav()));
 }
 
 QProcess &TwoCopiesTest::startGame()
