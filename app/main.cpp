@@ -5,7 +5,7 @@
 #include "app/messageboxes.h"
 #include "cheque/chequeprinter.h"
 #include "cheque/printform.h"
-#include "sound/sdlsoundoutput.h"
+#include "sound/soundmodule.h"
 
 #include <QApplication>
 
@@ -15,7 +15,8 @@ int main(int argc, char *argv[])
     setUpApplication();
 
     MessageBoxes dialogs;
-    SdlSoundOutput sound;
+    // SDL is loaded on a thread of its own once the window has painted; a sound asked for sooner waits.
+    DeferredSoundOutput sound(soundmodule::loader());
     SystemClock clock;
     SystemChequePrinter printer;
     Platform platform{&dialogs, &sound, &clock, &printer};
@@ -27,5 +28,6 @@ int main(int argc, char *argv[])
     glForm.setInfoForm(&infoForm);
 
     glForm.showMaximized();
+    soundmodule::startAfterFirstPaint(&glForm, &sound);
     return app.exec();
 }
