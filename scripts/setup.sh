@@ -9,6 +9,7 @@ packages=(
   fonts-liberation fonts-liberation2 fonts-dejavu-core fonts-urw-base35
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   espeak-ng sox
+  pulseaudio pulseaudio-utils
 )
 
 missing=()

@@ -6,6 +6,7 @@
 // alone, never at a user's server. Needs Debian's pulseaudio and pulseaudio-utils.
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -102,12 +103,19 @@ public:
     /// Records what reaches the sink, 44.1 kHz 16-bit stereo, until stopRecording().
     bool startRecording()
     {
+        QFile::remove(recordingPath());
         m_recorder = std::make_unique<QProcess>();
+        m_recorder->setProcessChannelMode(QProcess::MergedChannels);
         m_recorder->start(QStringLiteral("parec"),
                           {QStringLiteral("-d"), QStringLiteral("%1.monitor").arg(kSink), QStringLiteral("--raw"),
                            QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"), QStringLiteral("--channels=2"),
                            QStringLiteral("--latency-msec=20"), recordingPath()});
-        return m_recorder->waitForStarted(5000);
+        if (!m_recorder->waitForStarted(5000))
+            return false;
+        // Recording once the sink's silence arrives: the sounds after this are caught whole.
+        for (int i = 0; i < 100 && QFileInfo(recordingPath()).size() == 0; ++i)
+            QThread::msleep(50);
+        return QFileInfo(recordingPath()).size() > 0;
     }
     QByteArray stopRecording()
     {
@@ -116,6 +124,7 @@ public:
         QThread::msleep(200); // what the sink has played is still on its way to parec
         m_recorder->terminate();
         m_recorder->waitForFinished(5000);
+        m_error = QString::fromLocal8Bit(m_recorder->readAll());
         m_recorder.reset();
         QFile file(recordingPath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -179,7 +179,7 @@ void TestDeferredSound::moduleOrStandIn()
         QCOMPARE(ours.size(), 1);
         QVERIFY2(ours[0].startsWith(QLatin1String("zandavo: cannot load the sound module")), qPrintable(ours[0]));
     } else {
-        QCOMPARE(ours, QStringList());
+        QCOMPARE(ours.join(QLatin1Char('\n')), QString());
     }
     qunsetenv("ZANDAVO_SOUND_MODULE");
 }

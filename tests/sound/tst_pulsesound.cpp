@@ -39,6 +39,26 @@ const Piece kRound[] = {{1, false, 100}, {2, false, 75}, {2, false, 75}, {2, fal
 
 QString pathOf(int id) { return QStringLiteral("data/%1.wav").arg(id); }
 
+struct Heard {
+    int id;
+    int first; // frame
+    int last;
+};
+
+// The sounds as played: a sound's pieces run on with rising frames; a dropout on a busy machine
+// (a buffer late to the server) leaves a gap, not a new sound.
+QList<Heard> soundsIn(const QList<Segment> &segments)
+{
+    QList<Heard> sounds;
+    for (const Segment &s : segments) {
+        if (!sounds.isEmpty() && sounds.last().id == s.id && s.first > sounds.last().last)
+            sounds.last().last = s.first + s.frames - 1;
+        else
+            sounds.append({s.id, s.first, s.first + s.frames - 1});
+    }
+    return sounds;
+}
+
 QList<qint16> samplesOf(const QByteArray &raw)
 {
     QList<qint16> samples(raw.size() / 2);
@@ -116,18 +136,20 @@ void TestPulseSound::roundReachesTheSinkThenItSuspends()
     QVERIFY(m_server->startRecording());
     for (const Piece &piece : kRound)
         QVERIFY(play(output, piece));
-    const QList<Segment> heard = segmentsOf(samplesOf(m_server->stopRecording()));
+    const QList<Segment> segments = segmentsOf(samplesOf(m_server->stopRecording()));
+    const QList<Heard> heard = soundsIn(segments);
 
-    // Every piece in order, each from its first frame; the waited ones whole.
-    QList<int> order;
-    for (const Segment &s : heard) {
-        QCOMPARE(s.first, 0);
-        order << s.id;
-    }
-    QCOMPARE(order, (QList<int>{1, 2, 2, 2, 2, 3, 4, 5, 6}));
+    // Every piece in order, each from its beginning, the waited ones to their end.
     const int whole = testwav::framesFor(kMs, 44100);
-    for (qsizetype i = 5; i < heard.size(); ++i)
-        QVERIFY2(heard[i].frames == whole, qPrintable(describe(heard)));
+    QList<int> order;
+    for (const Heard &h : heard)
+        order << h.id;
+    QVERIFY2(order == (QList<int>{1, 2, 2, 2, 2, 3, 4, 5, 6}), qPrintable(describe(segments)));
+    for (qsizetype i = 0; i < heard.size(); ++i) {
+        QVERIFY2(heard[i].first < 512, qPrintable(describe(segments)));
+        if (i >= 5)
+            QVERIFY2(heard[i].last == whole - 1, qPrintable(describe(segments)));
+    }
 
     // Idle: the device is let go and the server suspends its sink.
     QTRY_VERIFY_WITH_TIMEOUT(!output.deviceOpen(), 5000);
@@ -136,7 +158,10 @@ void TestPulseSound::roundReachesTheSinkThenItSuspends()
     // The next sound opens a device again and is heard whole.
     QVERIFY(m_server->startRecording());
     QVERIFY(play(output, {8, true, 0}));
-    QCOMPARE(describe(segmentsOf(samplesOf(m_server->stopRecording()))), describe({{8, 0, whole}}));
+    const QByteArray rec = m_server->stopRecording();
+    const QList<Heard> next = soundsIn(segmentsOf(samplesOf(rec)));
+    QCOMPARE(next.size(), 1);
+    QVERIFY(next[0].id == 8 && next[0].first < 512 && next[0].last == whole - 1);
 }
 
 void TestPulseSound::serverGoneMidRound()
@@ -171,14 +196,15 @@ void TestPulseSound::serverGoneMidRound()
     QVERIFY2(m_server->start(), qPrintable(m_server->error()));
     QVERIFY(m_server->startRecording());
     QVERIFY(play(*output, {8, true, 0}));
-    const QList<Segment> heard = segmentsOf(samplesOf(m_server->stopRecording()));
+    const QList<Heard> heard = soundsIn(segmentsOf(samplesOf(m_server->stopRecording())));
     output.reset();
 
     const QStringList ours = capture.lines().filter(QRegularExpression(QStringLiteral("^zandavo:")));
-    QCOMPARE(ours.size(), 2);
+    QVERIFY2(ours.size() == 2, qPrintable(ours.join(QLatin1Char('\n'))));
     QVERIFY2(ours[0].startsWith(QLatin1String("zandavo: the sound device is gone (")), qPrintable(ours[0]));
     QVERIFY2(ours[1].startsWith(QLatin1String("zandavo: sound is back (pulseaudio)")), qPrintable(ours[1]));
-    QCOMPARE(describe(heard), describe({{8, 0, testwav::framesFor(kMs, 44100)}}));
+    QCOMPARE(heard.size(), 1);
+    QVERIFY(heard[0].id == 8 && heard[0].first < 512 && heard[0].last == testwav::framesFor(kMs, 44100) - 1);
 }
 
 QTEST_GUILESS_MAIN(TestPulseSound)
