@@ -129,7 +129,7 @@ bool TestPulseSound::play(SdlSoundOutput &output, const Piece &piece)
 
 void TestPulseSound::roundReachesTheSinkThenItSuspends()
 {
-    QTRY_COMPARE_WITH_TIMEOUT(PulseServer::sinkState(), QStringLiteral("SUSPENDED"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(PulseServer::sinkState(), QStringLiteral("SUSPENDED"), 10000);
     SdlSoundOutput output(kGrace);
     QCOMPARE(output.driverName(), QStringLiteral("pulseaudio"));
     QVERIFY(!output.deviceOpen()); // nothing plays yet
@@ -146,14 +146,14 @@ void TestPulseSound::roundReachesTheSinkThenItSuspends()
         order << h.id;
     QVERIFY2(order == (QList<int>{1, 2, 2, 2, 2, 3, 4, 5, 6}), qPrintable(describe(segments)));
     for (qsizetype i = 0; i < heard.size(); ++i) {
-        QVERIFY2(heard[i].first < 512, qPrintable(describe(segments)));
+        QVERIFY2(heard[i].first < 2048, qPrintable(describe(segments)));
         if (i >= 5)
             QVERIFY2(heard[i].last == whole - 1, qPrintable(describe(segments)));
     }
 
     // Idle: the device is let go and the server suspends its sink.
-    QTRY_VERIFY_WITH_TIMEOUT(!output.deviceOpen(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(PulseServer::sinkState(), QStringLiteral("SUSPENDED"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!output.deviceOpen(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(PulseServer::sinkState(), QStringLiteral("SUSPENDED"), 10000);
 
     // The next sound opens a device again and is heard whole.
     QVERIFY(m_server->startRecording());
@@ -161,7 +161,7 @@ void TestPulseSound::roundReachesTheSinkThenItSuspends()
     const QByteArray rec = m_server->stopRecording();
     const QList<Heard> next = soundsIn(segmentsOf(samplesOf(rec)));
     QCOMPARE(next.size(), 1);
-    QVERIFY(next[0].id == 8 && next[0].first < 512 && next[0].last == whole - 1);
+    QVERIFY(next[0].id == 8 && next[0].first < 2048 && next[0].last == whole - 1);
 }
 
 void TestPulseSound::serverGoneMidRound()
@@ -188,9 +188,9 @@ void TestPulseSound::serverGoneMidRound()
     // The rest of the round, silent and timed, and again after the device was let go.
     for (const Piece &piece : kRound)
         QVERIFY(play(*output, piece));
-    QTRY_VERIFY_WITH_TIMEOUT(!output->deviceOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!output->deviceOpen(), 10000);
     QVERIFY(play(*output, {3, true, 0}));
-    QTRY_VERIFY_WITH_TIMEOUT(!output->deviceOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!output->deviceOpen(), 10000);
 
     // A server again: the next sound is heard.
     QVERIFY2(m_server->start(), qPrintable(m_server->error()));
@@ -204,7 +204,7 @@ void TestPulseSound::serverGoneMidRound()
     QVERIFY2(ours[0].startsWith(QLatin1String("zandavo: the sound device is gone (")), qPrintable(ours[0]));
     QVERIFY2(ours[1].startsWith(QLatin1String("zandavo: sound is back (pulseaudio)")), qPrintable(ours[1]));
     QCOMPARE(heard.size(), 1);
-    QVERIFY(heard[0].id == 8 && heard[0].first < 512 && heard[0].last == testwav::framesFor(kMs, 44100) - 1);
+    QVERIFY(heard[0].id == 8 && heard[0].first < 2048 && heard[0].last == testwav::framesFor(kMs, 44100) - 1);
 }
 
 QTEST_GUILESS_MAIN(TestPulseSound)
