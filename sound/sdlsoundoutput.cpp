@@ -172,7 +172,7 @@ void SdlSoundOutput::bringUp()
         if (m_sdlAudioUp)
             device = openDevice();
     }
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     if (device == 0) {
         // No device at all: the sound is over before it began; a waited one takes its length by the clock.
         m_playing = false;
@@ -188,6 +188,8 @@ void SdlSoundOutput::bringUp()
     }
     m_device = device;
     m_deviceOpen = true;
+    lock.unlock();
+    // Not under our lock: SDL takes the device's own, which the callback holds while it waits for ours.
     SDL_PauseAudioDevice(device, 0);
 }
 
