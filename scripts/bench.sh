@@ -73,8 +73,9 @@ run() {
     pulse="bench/support/privatepulse.sh"
     run startup-pulse bash "$pulse" "$bench/startup/startup_bench"
     run idle-pulse bash "$pulse" bash bench/startup/idle_game.sh "$build"
-    run sound-pulse bash "$pulse" "$bench/sound/sound_bench"
-    run speech-pulse bash "$pulse" "$bench/speech/speech_gap_bench"
+    # A listener on the sink's monitor stands in for a sound card's pace (see privatepulse.sh).
+    run sound-pulse env ZANDAVO_PULSE_LISTEN=1 bash "$pulse" "$bench/sound/sound_bench"
+    run speech-pulse env ZANDAVO_PULSE_LISTEN=1 bash "$pulse" "$bench/speech/speech_gap_bench"
   else
     echo; echo "== pulse runs skipped: no pulseaudio (scripts/setup.sh installs it)"
   fi
