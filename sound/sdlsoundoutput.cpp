@@ -210,8 +210,10 @@ void SdlSoundOutput::letGo()
     if (m_device) {
         const bool lost = deviceLost();
         {
-            // A sound asked for from now on waits for the next device rather than go to this one.
             std::lock_guard lock(m_mutex);
+            if (m_playing && !m_quit)
+                return; // a sound came just now: the device stays
+            // A sound asked for from now on waits for the next device rather than go to this one.
             m_deviceOpen = false;
         }
         SDL_CloseAudioDevice(m_device);
@@ -246,7 +248,12 @@ void SdlSoundOutput::deviceLoop()
                 m_changed.wait_until(lock, until);
             continue;
         }
-        m_changed.wait(lock);
+        // While sounds play the worker looks in once a grace, not at every sound: a reel's ticks come
+        // every 75 ms and wake nobody but the audio thread.
+        if (m_device)
+            m_changed.wait_for(lock, m_idleGrace);
+        else
+            m_changed.wait(lock);
     }
     lock.unlock();
     letGo();
@@ -263,7 +270,8 @@ void SdlSoundOutput::stop()
     m_playLength = 0;
     m_playPos = 0;
     ++m_playSerial;
-    m_changed.notify_all();
+    if (m_waiting)
+        m_changed.notify_all();
 }
 
 void SdlSoundOutput::open(const QString &path)
@@ -378,11 +386,14 @@ void SdlSoundOutput::play(bool wait)
     m_playPos = 0;
     m_playing = true;
     const std::uint64_t serial = ++m_playSerial;
-    m_changed.notify_all(); // the worker opens the device if it is closed
+    if (!m_deviceOpen)
+        m_changed.notify_all(); // for the worker, to open it
     if (!wait)
         return;
+    m_waiting = true;
     m_changed.wait_until(lock, start + sound.length + kStallGrace,
                          [&] { return !m_playing || m_playSerial != serial; });
+    m_waiting = false;
     const bool cutOff = m_playSerial != serial;
     lock.unlock();
     // SDL's dummy and disk drivers pull samples up to 14% faster than real time, and without a device
@@ -410,7 +421,8 @@ void SdlSoundOutput::fill(std::uint8_t *stream, int len)
             if (m_playPos == m_playLength) {
                 m_playing = false;
                 m_quietSince = std::chrono::steady_clock::now();
-                m_changed.notify_all();
+                if (m_waiting)
+                    m_changed.notify_all();
             }
         }
     }

@@ -37,7 +37,7 @@ public:
     /// The device's format, always 16-bit signed samples; sounds are converted to it when loaded.
     int sampleRate() const { return m_rate; }
     int channels() const { return m_channels; }
-    /// Whether an audio device is open now: from a sound's play to the end of the grace after it.
+    /// Whether an audio device is open now: from a sound's play until one to two graces after the last.
     bool deviceOpen() const;
 
 private:
@@ -89,6 +89,7 @@ private:
     std::uint64_t m_playSerial = 0;
     std::chrono::steady_clock::time_point m_quietSince;
     bool m_deviceOpen = false;
+    bool m_waiting = false; // a waited play sleeps on m_changed
     bool m_quit = false;
     QString m_driver;
 
