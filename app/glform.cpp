@@ -249,6 +249,10 @@ bool TGlForm::eventFilter(QObject *watched, QEvent *event)
         if (moved && widget && widget != this && widget->window() == this && isVisible()
             && (!widget->isVisible() || !widget->isEnabled()))
             setFocus(Qt::OtherFocusReason);
+    } else if (event->type() == QEvent::FocusIn && watched == HilfEdit) {
+        // It holds the focus at rest where nobody sees it: kept from the edit, which would otherwise
+        // blink its caret twice a second for as long as the game idles. Keys still reach it.
+        return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -3,10 +3,10 @@
 #include "app/glform.h"
 #include "app/infoform.h"
 #include "app/messageboxes.h"
+#include "app/printform.h"
 #include "app/singleinstance.h"
 #include "cheque/chequeprinter.h"
-#include "app/printform.h"
-#include "sound/sdlsoundoutput.h"
+#include "sound/soundmodule.h"
 
 #include <QApplication>
 
@@ -20,7 +20,8 @@ int main(int argc, char *argv[])
     SingleInstance instance(QStringLiteral("sav"));
     if (!instance.claim(dialogs))
         return 0;
-    SdlSoundOutput sound;
+    // SDL is loaded on a thread of its own once the window has painted; a sound asked for sooner waits.
+    DeferredSoundOutput sound(soundmodule::loader());
     SystemClock clock;
     SystemChequePrinter printer;
     Platform platform{&dialogs, &sound, &clock};
@@ -33,5 +34,6 @@ int main(int argc, char *argv[])
 
     instance.serve(&glForm);
     glForm.showMaximized();
+    soundmodule::startAfterFirstPaint(&glForm, &sound);
     return app.exec();
 }

@@ -67,6 +67,18 @@ run() {
   run reel "$bench/machine/reel_bench"
   run speech "$bench/speech/speech_gap_bench"
   run evaluation "$bench/speech/evaluation_bench"
+  run idle bash bench/startup/idle_game.sh "$build"
+  # The same on a private PulseAudio server with a null sink, when one can be started here.
+  if command -v pulseaudio >/dev/null && command -v pactl >/dev/null; then
+    pulse="bench/support/privatepulse.sh"
+    run startup-pulse bash "$pulse" "$bench/startup/startup_bench"
+    run idle-pulse bash "$pulse" bash bench/startup/idle_game.sh "$build"
+    # A listener on the sink's monitor stands in for a sound card's pace (see privatepulse.sh).
+    run sound-pulse env ZANDAVO_PULSE_LISTEN=1 bash "$pulse" "$bench/sound/sound_bench"
+    run speech-pulse env ZANDAVO_PULSE_LISTEN=1 bash "$pulse" "$bench/speech/speech_gap_bench"
+  else
+    echo; echo "== pulse runs skipped: no pulseaudio (scripts/setup.sh installs it)"
+  fi
   echo
   echo "== load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
   [ ${#failed[@]} -eq 0 ] || echo "!! benchmarks that failed: ${failed[*]}"

@@ -10,6 +10,7 @@ packages=(
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   espeak-ng sox
   python3-pyatspi at-spi2-core dbus-daemon
+  pulseaudio pulseaudio-utils
 )
 
 missing=()

@@ -59,47 +59,95 @@ struct SdlSoundOutput::Sound {
     }
 };
 
-SdlSoundOutput::SdlSoundOutput()
+SdlSoundOutput::SdlSoundOutput(std::chrono::milliseconds idleGrace)
+    : m_idleGrace(idleGrace)
+    , m_rate(kRate)
+    , m_channels(kChannels)
+    , m_format(kFormat)
+    , m_frameBytes(SDL_AUDIO_BITSIZE(kFormat) / 8 * kChannels)
+    , m_quietSince(std::chrono::steady_clock::now())
 {
     // SDL would otherwise take over Ctrl+C for its own event queue, which nobody reads here.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Zandavo");
-
-    QString failure;
-    if (openDevice(&failure))
-        return;
-
-    // Silent, but paced like a device, so the game plays on at its usual speed.
-    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    QString dummyFailure;
-    const bool dummyOpened = openDevice(&dummyFailure);
-    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    if (!dummyOpened) {
-        // Not even dummy: waited sounds are timed by the clock alone.
-        failure += QStringLiteral("; dummy driver: ") + dummyFailure;
-        m_rate = kRate;
-        m_channels = kChannels;
-        m_format = kFormat;
-        m_frameBytes = SDL_AUDIO_BITSIZE(kFormat) / 8 * kChannels;
-    }
-    std::fprintf(stderr, "zandavo: no sound device (%s); sounds are silent\n", failure.toLocal8Bit().constData());
-    std::fflush(stderr);
+    startDriver();
+    m_worker = std::thread([this] { deviceLoop(); });
 }
 
 SdlSoundOutput::~SdlSoundOutput()
 {
-    if (m_device)
-        SDL_CloseAudioDevice(m_device);
-    if (m_sdlAudioUp)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+        m_playing = false;
+        m_changed.notify_all();
+    }
+    m_worker.join();
 }
 
-bool SdlSoundOutput::openDevice(QString *failure)
+QString SdlSoundOutput::driverName() const
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        *failure = QString::fromUtf8(SDL_GetError());
-        return false;
+    std::lock_guard lock(m_mutex);
+    return m_driver;
+}
+
+bool SdlSoundOutput::deviceOpen() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_deviceOpen;
+}
+
+void SdlSoundOutput::say(const QString &line)
+{
+    std::fprintf(stderr, "zandavo: %s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+void SdlSoundOutput::setDriver(const QString &driver)
+{
+    std::lock_guard lock(m_mutex);
+    m_driver = driver;
+}
+
+void SdlSoundOutput::startDriver()
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        m_sdlAudioUp = true;
+        m_onFallback = false;
+        setDriver(QString::fromUtf8(SDL_GetCurrentAudioDriver()));
+        return;
     }
+    startDummy(QString::fromUtf8(SDL_GetError()));
+}
+
+void SdlSoundOutput::startDummy(QString failure)
+{
+    // Silent, but paced like a device, so the game plays on at its usual speed.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    m_sdlAudioUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!m_sdlAudioUp) // not even dummy: waited sounds are timed by the clock alone
+        failure += QStringLiteral("; dummy driver: ") + QString::fromUtf8(SDL_GetError());
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    m_onFallback = true;
+    setDriver(m_sdlAudioUp ? QString::fromUtf8(SDL_GetCurrentAudioDriver()) : QString());
+    if (m_silenceSaid)
+        return;
+    m_silenceSaid = true;
+    if (m_hadSound)
+        say(QStringLiteral("the sound device is gone (%1); sounds are silent until it is back").arg(failure));
+    else
+        say(QStringLiteral("no sound device (%1); sounds are silent").arg(failure));
+}
+
+void SdlSoundOutput::stopDriver()
+{
+    if (m_sdlAudioUp)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    m_sdlAudioUp = false;
+}
+
+SDL_AudioDeviceID SdlSoundOutput::openDevice()
+{
     SDL_AudioSpec want{};
     want.freq = kRate;
     want.format = kFormat;
@@ -109,34 +157,121 @@ bool SdlSoundOutput::openDevice(QString *failure)
     want.userdata = this;
     SDL_AudioSpec have{};
     // No allowed changes: SDL adapts to the hardware, our callback always sees the format above.
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+}
+
+void SdlSoundOutput::bringUp()
+{
+    if (!m_sdlAudioUp)
+        startDriver();
+    SDL_AudioDeviceID device = m_sdlAudioUp ? openDevice() : 0;
+    if (device == 0 && m_sdlAudioUp && !m_onFallback) {
+        const QString failure = QString::fromUtf8(SDL_GetError());
+        stopDriver();
+        startDummy(failure);
+        if (m_sdlAudioUp)
+            device = openDevice();
+    }
+    std::unique_lock lock(m_mutex);
     if (device == 0) {
-        *failure = QString::fromUtf8(SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
+        // No device at all: the sound is over before it began; a waited one takes its length by the clock.
+        m_playing = false;
+        m_quietSince = std::chrono::steady_clock::now();
+        m_changed.notify_all();
+        return;
+    }
+    if (!m_onFallback) {
+        if (m_silenceSaid && m_hadSound)
+            say(QStringLiteral("sound is back (%1)").arg(m_driver));
+        m_silenceSaid = false;
+        m_hadSound = true;
     }
     m_device = device;
-    m_sdlAudioUp = true;
-    m_driver = QString::fromUtf8(SDL_GetCurrentAudioDriver());
-    m_rate = have.freq;
-    m_channels = have.channels;
-    m_format = have.format;
-    m_silence = have.silence;
-    m_frameBytes = SDL_AUDIO_BITSIZE(have.format) / 8 * have.channels;
-    // Runs for good; the callback hands out silence while nothing plays.
+    m_deviceOpen = true;
+    lock.unlock();
+    // Not under our lock: SDL takes the device's own, which the callback holds while it waits for ours.
     SDL_PauseAudioDevice(device, 0);
+}
+
+bool SdlSoundOutput::deviceLost()
+{
+    // SDL keeps calling back at the device's pace after losing it, so sounds still take their time.
+    if (!m_device || SDL_GetAudioDeviceStatus(m_device) != SDL_AUDIO_STOPPED)
+        return false;
+    if (!m_silenceSaid) {
+        m_silenceSaid = true;
+        say(QStringLiteral("the sound device is gone (%1); sounds are silent until it is back").arg(driverName()));
+    }
     return true;
+}
+
+void SdlSoundOutput::letGo()
+{
+    if (m_device) {
+        const bool lost = deviceLost();
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_playing && !m_quit)
+                return; // a sound came just now: the device stays
+            // A sound asked for from now on waits for the next device rather than go to this one.
+            m_deviceOpen = false;
+        }
+        SDL_CloseAudioDevice(m_device);
+        m_device = 0;
+        // A lost server or a stand-in driver: the next sound starts the driver asked for afresh.
+        if (lost)
+            stopDriver();
+    }
+    if (m_onFallback)
+        stopDriver();
+}
+
+void SdlSoundOutput::deviceLoop()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_quit) {
+        if (m_playing && !m_device) {
+            lock.unlock();
+            bringUp();
+            lock.lock();
+            continue;
+        }
+        if (m_device && !m_playing) {
+            const auto until = m_quietSince + m_idleGrace;
+            lock.unlock();
+            deviceLost(); // said as soon as a sound has ended on a lost device
+            const bool quietLongEnough = std::chrono::steady_clock::now() >= until;
+            if (quietLongEnough)
+                letGo();
+            lock.lock();
+            if (!quietLongEnough && !m_playing && !m_quit)
+                m_changed.wait_until(lock, until);
+            continue;
+        }
+        // While sounds play the worker looks in once a grace, not at every sound: a reel's ticks come
+        // every 75 ms and wake nobody but the audio thread.
+        if (m_device)
+            m_changed.wait_for(lock, m_idleGrace);
+        else
+            m_changed.wait(lock);
+    }
+    lock.unlock();
+    letGo();
+    stopDriver();
 }
 
 void SdlSoundOutput::stop()
 {
     std::lock_guard lock(m_mutex);
+    if (m_playing)
+        m_quietSince = std::chrono::steady_clock::now();
     m_playing = false;
     m_playData = nullptr;
     m_playLength = 0;
     m_playPos = 0;
     ++m_playSerial;
-    m_finished.notify_all();
+    if (m_waiting)
+        m_changed.notify_all();
 }
 
 void SdlSoundOutput::open(const QString &path)
@@ -244,11 +379,6 @@ void SdlSoundOutput::play(bool wait)
         return;
     const Sound &sound = *m_open;
     const auto start = std::chrono::steady_clock::now();
-    if (!m_device) {
-        if (wait)
-            std::this_thread::sleep_until(start + sound.length);
-        return;
-    }
 
     std::unique_lock lock(m_mutex);
     m_playData = sound.samples.data();
@@ -256,13 +386,18 @@ void SdlSoundOutput::play(bool wait)
     m_playPos = 0;
     m_playing = true;
     const std::uint64_t serial = ++m_playSerial;
+    if (!m_deviceOpen)
+        m_changed.notify_all(); // for the worker, to open it
     if (!wait)
         return;
-    m_finished.wait_until(lock, start + sound.length + kStallGrace,
-                          [&] { return !m_playing || m_playSerial != serial; });
+    m_waiting = true;
+    m_changed.wait_until(lock, start + sound.length + kStallGrace,
+                         [&] { return !m_playing || m_playSerial != serial; });
+    m_waiting = false;
     const bool cutOff = m_playSerial != serial;
     lock.unlock();
-    // SDL's dummy and disk drivers pull samples up to 14% faster than real time; the clock has the last word.
+    // SDL's dummy and disk drivers pull samples up to 14% faster than real time, and without a device
+    // nothing pulls at all: the clock has the last word.
     if (!cutOff)
         std::this_thread::sleep_until(start + sound.length);
 }
@@ -279,15 +414,17 @@ void SdlSoundOutput::fill(std::uint8_t *stream, int len)
     std::size_t copied = 0;
     {
         std::lock_guard lock(m_mutex);
-        if (m_playing) {
+        if (m_playing && m_deviceOpen) {
             copied = std::min(wanted, m_playLength - m_playPos);
             std::memcpy(stream, m_playData + m_playPos, copied);
             m_playPos += copied;
             if (m_playPos == m_playLength) {
                 m_playing = false;
-                m_finished.notify_all();
+                m_quietSince = std::chrono::steady_clock::now();
+                if (m_waiting)
+                    m_changed.notify_all();
             }
         }
     }
-    std::memset(stream + copied, m_silence, wanted - copied);
+    std::memset(stream + copied, 0, wanted - copied); // silence of signed samples
 }

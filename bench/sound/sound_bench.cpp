@@ -33,6 +33,13 @@ const QString Waited = QStringLiteral("data\\Auswert1.wav");
 
 double msBetween(std::int64_t from, std::int64_t to) { return double(to - from) / 1e6; }
 
+// SDL's dummy and disk drivers run fast and want pacing; a sound server paces the device itself.
+bool paceTap()
+{
+    const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
+    return driver.isEmpty() || driver == "dummy" || driver == "disk";
+}
+
 struct Switches {
     long voluntary = 0, involuntary = 0;
 };
@@ -95,14 +102,18 @@ template <typename Make> DeviceFigures onDevice(Make make)
     std::vector<std::int64_t> playedAt;
     double waitedLengthMs = 0;
     {
-        sdltap::configure(true, 30);
+        sdltap::configure(paceTap(), 30);
         std::unique_ptr<SoundOutput> output = make();
         MediaPlayer player(output.get());
         player.FileName = effects::ReelTick;
         player.Open();
         player.FileName = Waited;
         player.Open();
-        QThread::msleep(50);
+        // A round's first sound opens the device; the ticks measured come in a running round.
+        player.FileName = effects::ReelTick;
+        player.Open();
+        player.Play();
+        QThread::msleep(100);
         for (int i = 0; i < Ticks; ++i) {
             player.FileName = effects::ReelTick;
             player.Open();
@@ -129,7 +140,9 @@ template <typename Make> DeviceFigures onDevice(Make make)
     waitedLengthMs = s.framesToMs(std::int64_t(waited.size()) / s.frameBytes);
     for (double &ms : f.overrunMs)
         ms -= waitedLengthMs;
-    std::int64_t from = 0;
+    // Past the round's first tick, which opened the device.
+    const std::int64_t first = s.find(tick, 0);
+    std::int64_t from = first < 0 ? 0 : first + std::int64_t(tick.size());
     for (std::int64_t played : playedAt) {
         const std::int64_t at = s.find(tick, from);
         if (at < 0) {
@@ -149,6 +162,44 @@ void printDevice(const char *who, const DeviceFigures &f)
     std::printf("  %-26s buffer %d frames (%.2f ms); play() to first sample handed over, %zu ticks (%d not found): "
                 "min %.2f / median %.2f / p90 %.2f / max %.2f ms; waited sound past its length: median %.2f / max %.2f ms\n",
                 who, f.periodFrames, f.periodMs, d.n, f.missing, d.min, d.median, d.p90, d.max, o.median, o.max);
+}
+
+struct AfterIdle {
+    std::vector<double> firstMs; ///< play() to the tick's first sample at the device
+    std::vector<double> lastMs;  ///< play() to its last sample there, less the tick's length
+};
+
+/// The tick played each time after the output has let its device go and idleMs more; the tap records
+/// each opening of the device as a session of its own.
+AfterIdle afterIdle(int times, int idleMs)
+{
+    AfterIdle figures;
+    sdltap::configure(paceTap(), 2);
+    SdlSoundOutput output(std::chrono::milliseconds(200));
+    MediaPlayer player(&output);
+    player.FileName = effects::ReelTick;
+    std::vector<std::uint8_t> tick;
+    for (int i = 0; i < times; ++i) {
+        QThread::msleep(idleMs);
+        player.Open();
+        const std::int64_t played = sdltap::nowNs();
+        player.Play();
+        QThread::msleep(100);
+        while (output.deviceOpen())
+            QThread::msleep(10);
+        const sdltap::Session s = sdltap::takeLast();
+        if (!s.valid)
+            continue;
+        if (tick.empty())
+            tick = sdltap::deviceSamples(MediaPlayer::localPath(effects::ReelTick), s.rate, s.channels);
+        const std::int64_t at = s.find(tick, 0);
+        if (at < 0)
+            continue;
+        const std::int64_t frames = std::int64_t(tick.size()) / s.frameBytes;
+        figures.firstMs.push_back(msBetween(played, s.handedAt(at / s.frameBytes)));
+        figures.lastMs.push_back(msBetween(played, s.handedAt(at / s.frameBytes + frames - 1)) - s.framesToMs(frames));
+    }
+    return figures;
 }
 
 } // namespace
@@ -201,5 +252,21 @@ int main(int argc, char *argv[])
     bench::note(Area, "play() to first sample at the device, median (floor: bare SDL output)", gd.median, bd.median, "ms", 2);
     bench::note(Area, "waited sound: time past its length, median (floor: bare SDL output)",
                 bench::stats(game.overrunMs).median, bench::stats(bare.overrunMs).median, "ms", 2);
+
+    // The device let go while idle: the first sound opens it again. Floor: a device kept open. With
+    // 300 ms the server still runs its sink; after 2 s it has suspended it (module-suspend-on-idle).
+    constexpr int Idles = 8;
+    for (const int idleMs : {300, 2000}) {
+        const AfterIdle idle = afterIdle(Idles, idleMs);
+        const bench::Stats first = bench::stats(idle.firstMs), last = bench::stats(idle.lastMs);
+        std::printf("first sound after %d ms idle, %d times (device let go each time): first sample median %.2f / max "
+                    "%.2f ms; last sample past the tick's length median %.2f / max %.2f ms\n",
+                    idleMs, Idles, first.median, first.max, last.median, last.max);
+        const std::string what = "first sound after " + std::to_string(idleMs) + " ms idle";
+        bench::result(Area, what + ": play() to first sample at the device, max (floor: device kept open)", first.max,
+                      bd.max, "ms", 2, "<= 30 ms", first.n == std::size_t(Idles) && first.max <= 30);
+        bench::note(Area, what + ": its last sample, past the tick's length, max (floor: waited sound past its length)",
+                    last.max, bench::stats(bare.overrunMs).median, "ms", 2);
+    }
     return 0;
 }

@@ -3,6 +3,8 @@
 
 #include "core/errors.h"
 #include "sound/sdlsoundoutput.h"
+#include "sound/segments.h"
+#include "sound/stderrcapture.h"
 #include "sound/testwav.h"
 
 #include <QElapsedTimer>
@@ -24,76 +26,6 @@ constexpr int kShortId = 1;
 constexpr int kLongId = 2;
 constexpr int kShortMs = 100;
 constexpr int kLongMs = 400; // the left channel's index must stay below 32767 frames
-
-struct Segment {
-    int id;
-    int first; // frame index in its sound
-    int frames;
-};
-
-QList<Segment> segmentsOf(const QList<qint16> &stereo)
-{
-    QList<Segment> segments;
-    int previousIndex = -2;
-    int previousId = 0;
-    for (qsizetype i = 0; i + 1 < stereo.size(); i += 2) {
-        const int index = stereo[i] - 1;
-        const int id = stereo[i + 1];
-        if (index < 0 && id == 0) {
-            previousIndex = -2;
-            continue;
-        }
-        if (id == previousId && index == previousIndex + 1)
-            ++segments.last().frames;
-        else
-            segments.append({id, index, 1});
-        previousIndex = index;
-        previousId = id;
-    }
-    return segments;
-}
-
-QString describe(const QList<Segment> &segments)
-{
-    QStringList parts;
-    for (const Segment &s : segments)
-        parts << QStringLiteral("sound %1 frames %2..%3").arg(s.id).arg(s.first).arg(s.first + s.frames - 1);
-    return parts.join(QStringLiteral(", "));
-}
-
-/// Captures what is written to standard error while alive.
-class StderrCapture {
-public:
-    explicit StderrCapture(const QString &path) : m_path(path)
-    {
-        std::fflush(stderr);
-        m_saved = ::dup(STDERR_FILENO);
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(fd, STDERR_FILENO);
-        ::close(fd);
-    }
-    ~StderrCapture() { release(); }
-    QStringList lines()
-    {
-        release();
-        QFile file(m_path);
-        file.open(QIODevice::ReadOnly);
-        return QString::fromLocal8Bit(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
-
-private:
-    void release()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stderr);
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-        m_saved = -1;
-    }
-    QString m_path;
-    int m_saved = -1;
-};
 
 } // namespace
 

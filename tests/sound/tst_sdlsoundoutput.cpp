@@ -42,6 +42,7 @@ private slots:
     void cacheFollowsTheFile_data();
     void cacheFollowsTheFile();
     void playWithNothingOpenDoesNothing();
+    void deviceOnlyWhileSoundsPlay();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -203,6 +204,26 @@ void TestSdlSoundOutput::playWithNothingOpenDoesNothing()
     // Still usable afterwards.
     m_output->open(kLong);
     QVERIFY(msecsToPlay(*m_output, false) < kLongMs / 2);
+}
+
+void TestSdlSoundOutput::deviceOnlyWhileSoundsPlay()
+{
+    SdlSoundOutput output(std::chrono::milliseconds(100));
+    QVERIFY(!output.deviceOpen()); // nothing asked for yet
+    QVERIFY(testwav::writeLevel("data/tick.wav", 50, 8000));
+
+    for (int round = 0; round < 2; ++round) {
+        // A sound opens the device; a waited one still takes its length, the first after idle included.
+        output.open("data/tick.wav");
+        const qint64 took = msecsToPlay(output, true);
+        QVERIFY2(took >= 50 * 8 / 10, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+        output.open(kLong);
+        output.play(false);
+        QVERIFY(output.deviceOpen());
+        // Cut off, then nothing more: let go after the grace.
+        output.open("data/tick.wav");
+        QTRY_VERIFY_WITH_TIMEOUT(!output.deviceOpen(), 10000);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSdlSoundOutput)

@@ -1,0 +1,140 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "sound/soundmodule.h"
+
+#include "core/errors.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QWidget>
+#include <QtEndian>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include <dlfcn.h>
+
+namespace soundmodule {
+
+namespace {
+
+// Stands in when the module cannot be loaded: nothing is heard, but files are checked as ever and a
+// waited sound still takes the length its WAV header gives.
+class ClockSoundOutput final : public SoundOutput {
+public:
+    void open(const QString &path) override
+    {
+        m_length = {};
+        m_open = false;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw EMCIDeviceError(QStringLiteral("Cannot open sound file \"%1\": %2").arg(path, file.errorString()));
+        m_length = lengthOf(file.read(1 << 16));
+        if (m_length.count() < 0)
+            throw EMCIDeviceError(QStringLiteral("Cannot open sound file \"%1\": not a valid WAV file").arg(path));
+        m_open = true;
+    }
+    void play(bool wait) override
+    {
+        if (m_open && wait)
+            std::this_thread::sleep_for(m_length);
+    }
+
+private:
+    // The length of the samples in a RIFF WAVE file's header; negative when it is none.
+    static std::chrono::microseconds lengthOf(const QByteArray &head)
+    {
+        const auto u32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(head.constData() + at); };
+        const auto u16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(head.constData() + at); };
+        if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
+            return std::chrono::microseconds(-1);
+        quint32 byteRate = 0;
+        for (qsizetype at = 12; at + 8 <= head.size();) {
+            const QByteArray id = head.mid(at, 4);
+            const quint32 size = u32(at + 4);
+            if (id == "fmt " && at + 20 <= head.size() && u16(at + 10) > 0)
+                byteRate = u32(at + 16);
+            if (id == "data" && byteRate > 0)
+                return std::chrono::microseconds(qint64(size) * 1'000'000 / byteRate);
+            at += 8 + qsizetype(size) + (size & 1);
+        }
+        return std::chrono::microseconds(-1);
+    }
+
+    std::chrono::microseconds m_length{};
+    bool m_open = false;
+};
+
+} // namespace
+
+QStringList candidates()
+{
+    QStringList paths;
+    const QString fromEnvironment = qEnvironmentVariable("ZANDAVO_SOUND_MODULE");
+    if (!fromEnvironment.isEmpty())
+        return {fromEnvironment};
+    paths << QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kFileName);
+#ifdef ZANDAVO_SOUND_MODULE_BUILD_PATH
+    paths << QStringLiteral(ZANDAVO_SOUND_MODULE_BUILD_PATH);
+#endif
+    return paths;
+}
+
+std::unique_ptr<SoundOutput> load(const QStringList &candidates)
+{
+    QString failure = QStringLiteral("not found");
+    for (const QString &path : candidates) {
+        if (!QFileInfo::exists(path))
+            continue;
+        // Kept loaded for good: the output's code lives in it.
+        void *module = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!module) {
+            failure = QString::fromLocal8Bit(::dlerror());
+            continue;
+        }
+        using Entry = SoundOutput *();
+        auto *entry = reinterpret_cast<Entry *>(::dlsym(module, kEntry));
+        if (!entry) {
+            failure = QString::fromLocal8Bit(::dlerror());
+            continue;
+        }
+        return std::unique_ptr<SoundOutput>(entry());
+    }
+    std::fprintf(stderr, "zandavo: cannot load the sound module %s (%s); sounds are silent\n", kFileName,
+                 failure.toLocal8Bit().constData());
+    std::fflush(stderr);
+    return std::make_unique<ClockSoundOutput>();
+}
+
+DeferredSoundOutput::Factory loader()
+{
+    return [paths = candidates()] { return load(paths); };
+}
+
+void startAfterFirstPaint(QWidget *window, DeferredSoundOutput *sound)
+{
+    class Starter final : public QObject {
+    public:
+        Starter(QWidget *window, DeferredSoundOutput *sound) : QObject(window), m_sound(sound) {}
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                watched->removeEventFilter(this);
+                // Queued: runs once the frame has been painted and handed on.
+                QMetaObject::invokeMethod(
+                    this, [this] { m_sound->start(); deleteLater(); }, Qt::QueuedConnection);
+            }
+            return false;
+        }
+
+    private:
+        DeferredSoundOutput *m_sound;
+    };
+    window->installEventFilter(new Starter(window, sound));
+}
+
+} // namespace soundmodule

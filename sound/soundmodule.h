@@ -1,0 +1,28 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The SDL sound output lives in a module of its own, zandavo_sound_sdl.so beside the program, loaded
+// once the window is up: SDL and the libraries it brings stay off the start-up path.
+
+#include "sound/deferredsoundoutput.h"
+
+class QWidget;
+
+namespace soundmodule {
+
+/// The module's one entry: makes the SDL output, for the caller to own.
+constexpr const char *kEntry = "zandavo_sound_output_new";
+constexpr const char *kFileName = "zandavo_sound_sdl.so";
+
+/// Where to look for the module, first found wins: $ZANDAVO_SOUND_MODULE, beside the program, and the
+/// build tree. Call on the UI thread.
+QStringList candidates();
+/// Loads the module and makes its output; without the module a silent output that still times
+/// waited sounds, said once on standard error. Safe on any thread.
+std::unique_ptr<SoundOutput> load(const QStringList &candidates);
+/// A factory for DeferredSoundOutput doing the above.
+DeferredSoundOutput::Factory loader();
+/// Starts bringing sound up right after window's first paint.
+void startAfterFirstPaint(QWidget *window, DeferredSoundOutput *sound);
+
+} // namespace soundmodule

@@ -1,0 +1,141 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// A private PulseAudio server with one null sink, for tests and benchmarks: its sockets and state live
+// in a temporary folder, and this process's environment points SDL and the pactl/parec tools at it
+// alone, never at a user's server. Needs Debian's pulseaudio and pulseaudio-utils.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <chrono>
+#include <memory>
+
+class PulseServer {
+public:
+    static constexpr const char *kSink = "zandavo_test";
+
+    /// Whether the server and its tools are installed.
+    static bool available()
+    {
+        return !QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty()
+            && !QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty()
+            && !QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty();
+    }
+
+    PulseServer()
+    {
+        const QString runtime = m_dir.filePath(QStringLiteral("runtime"));
+        QDir().mkpath(runtime + QStringLiteral("/pulse"));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        qputenv("PULSE_RUNTIME_PATH", QFile::encodeName(runtime + QStringLiteral("/pulse")));
+        qputenv("PULSE_STATE_PATH", QFile::encodeName(m_dir.filePath(QStringLiteral("state"))));
+        qputenv("PULSE_SERVER", QFile::encodeName(QStringLiteral("unix:") + socketPath()));
+        qputenv("PULSE_COOKIE", QFile::encodeName(m_dir.filePath(QStringLiteral("cookie"))));
+        qputenv("HOME", QFile::encodeName(m_dir.path()));
+    }
+    ~PulseServer() { stop(); }
+    PulseServer(const PulseServer &) = delete;
+    PulseServer &operator=(const PulseServer &) = delete;
+
+    QString socketPath() const { return m_dir.filePath(QStringLiteral("runtime/pulse/native")); }
+
+    /// Starts the server and waits until it answers; false with the server's output in error().
+    bool start()
+    {
+        m_server = std::make_unique<QProcess>();
+        m_server->setProcessChannelMode(QProcess::MergedChannels);
+        m_server->start(QStringLiteral("pulseaudio"),
+                        {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                         QStringLiteral("--disallow-exit"), QStringLiteral("--use-pid-file=no"),
+                         QStringLiteral("-L"),
+                         QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socketPath(),
+                         QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=%1").arg(kSink),
+                         QStringLiteral("-L"), QStringLiteral("module-suspend-on-idle timeout=1")});
+        if (!m_server->waitForStarted(5000)) {
+            m_error = m_server->errorString();
+            return false;
+        }
+        for (int i = 0; i < 100; ++i) {
+            if (sinkState() != QString())
+                return true;
+            if (m_server->state() == QProcess::NotRunning)
+                break;
+            QThread::msleep(50);
+        }
+        m_error = QString::fromLocal8Bit(m_server->readAll());
+        stop();
+        return false;
+    }
+    /// Kills the server at once, as a crash would.
+    void stop()
+    {
+        if (!m_server)
+            return;
+        m_server->kill();
+        m_server->waitForFinished(5000);
+        m_server.reset();
+        QFile::remove(socketPath());
+    }
+    QString error() const { return m_error; }
+    qint64 processId() const { return m_server ? m_server->processId() : 0; }
+
+    /// The sink's state in `pactl list short sinks`: RUNNING, IDLE or SUSPENDED; empty without an answer.
+    static QString sinkState()
+    {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")});
+        if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0)
+            return {};
+        for (const QString &line : QString::fromLocal8Bit(pactl.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            const QStringList fields = line.split(QLatin1Char('\t'));
+            if (fields.size() >= 5 && fields[1] == QLatin1String(kSink))
+                return fields.last().trimmed();
+        }
+        return {};
+    }
+
+    /// Records what reaches the sink, 44.1 kHz 16-bit stereo, until stopRecording().
+    bool startRecording()
+    {
+        QFile::remove(recordingPath());
+        m_recorder = std::make_unique<QProcess>();
+        m_recorder->setProcessChannelMode(QProcess::MergedChannels);
+        m_recorder->start(QStringLiteral("parec"),
+                          {QStringLiteral("-d"), QStringLiteral("%1.monitor").arg(kSink), QStringLiteral("--raw"),
+                           QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"), QStringLiteral("--channels=2"),
+                           QStringLiteral("--latency-msec=20"), recordingPath()});
+        if (!m_recorder->waitForStarted(5000))
+            return false;
+        // Recording once the sink's silence arrives: the sounds after this are caught whole.
+        for (int i = 0; i < 100 && QFileInfo(recordingPath()).size() == 0; ++i)
+            QThread::msleep(50);
+        return QFileInfo(recordingPath()).size() > 0;
+    }
+    QByteArray stopRecording()
+    {
+        if (!m_recorder)
+            return {};
+        QThread::msleep(200); // what the sink has played is still on its way to parec
+        m_recorder->terminate();
+        m_recorder->waitForFinished(5000);
+        m_error = QString::fromLocal8Bit(m_recorder->readAll());
+        m_recorder.reset();
+        QFile file(recordingPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    // A file, not a pipe: nobody reads a pipe while a waited sound blocks the test.
+    QString recordingPath() const { return m_dir.filePath(QStringLiteral("sink.raw")); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QProcess> m_server;
+    std::unique_ptr<QProcess> m_recorder;
+    QString m_error;
+};

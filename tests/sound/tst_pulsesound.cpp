@@ -1,0 +1,211 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The sound output on a private PulseAudio server through SDL's pulseaudio driver: what a round plays
+// reaches the sink, the sink suspends once the game idles, and a server that goes away in the middle
+// of a round leaves the round timed and silent, said once, until a server is back.
+
+#include "sound/pulseserver.h"
+#include "sound/sdlsoundoutput.h"
+#include "sound/segments.h"
+#include "sound/stderrcapture.h"
+#include "sound/testwav.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// Short, so the tests need not wait long for the device to be let go.
+constexpr std::chrono::milliseconds kGrace{300};
+
+// Every sound but the long one lasts 400 ms; a sound not waited for is cut off by the next.
+constexpr int kMs = 400;
+constexpr int kLongMs = 1500;
+
+struct Piece {
+    int id;
+    bool waited;
+    int pauseMs; // after play returns, before the next sound
+};
+
+// A round in small: the stake accepted, the reel's ticks, the evaluation, the balance read out.
+const Piece kRound[] = {{1, false, 100}, {2, false, 75}, {2, false, 75}, {2, false, 75}, {2, false, 150},
+                        {3, true, 0},    {4, true, 0},   {5, true, 0},   {6, true, 0}};
+
+QString pathOf(int id) { return QStringLiteral("data/%1.wav").arg(id); }
+
+struct Heard {
+    int id;
+    int first; // frame
+    int last;
+};
+
+// The sounds as played: a sound's pieces run on with rising frames; a dropout on a busy machine
+// (a buffer late to the server) leaves a gap, not a new sound.
+QList<Heard> soundsIn(const QList<Segment> &segments)
+{
+    QList<Heard> sounds;
+    for (const Segment &s : segments) {
+        if (!sounds.isEmpty() && sounds.last().id == s.id && s.first > sounds.last().last)
+            sounds.last().last = s.first + s.frames - 1;
+        else
+            sounds.append({s.id, s.first, s.first + s.frames - 1});
+    }
+    return sounds;
+}
+
+QList<qint16> samplesOf(const QByteArray &raw)
+{
+    QList<qint16> samples(raw.size() / 2);
+    std::memcpy(samples.data(), raw.constData(), samples.size() * 2);
+    return samples;
+}
+
+} // namespace
+
+class TestPulseSound : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void roundReachesTheSinkThenItSuspends();
+    void serverGoneMidRound();
+
+private:
+    bool play(SdlSoundOutput &output, const Piece &piece);
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_previousDir;
+    std::unique_ptr<PulseServer> m_server;
+};
+
+void TestPulseSound::initTestCase()
+{
+    if (!PulseServer::available())
+        QSKIP("pulseaudio and pulseaudio-utils are not installed (bash scripts/setup.sh installs them)");
+    qputenv("SDL_AUDIODRIVER", "pulseaudio");
+}
+
+void TestPulseSound::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_previousDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    for (int id = 1; id <= 8; ++id) {
+        const int ms = id == 7 ? kLongMs : kMs;
+        QVERIFY(testwav::write(pathOf(id), 44100, 2, testwav::framesFor(ms, 44100),
+                               [id](int f, int c) { return qint16(c == 0 ? f + 1 : id); }));
+    }
+    m_server = std::make_unique<PulseServer>();
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+}
+
+void TestPulseSound::cleanup()
+{
+    m_server.reset();
+    QDir::setCurrent(m_previousDir);
+    m_dir.reset();
+}
+
+bool TestPulseSound::play(SdlSoundOutput &output, const Piece &piece)
+{
+    output.open(pathOf(piece.id));
+    QElapsedTimer timer;
+    timer.start();
+    output.play(piece.waited);
+    const bool tookItsLength = !piece.waited || timer.elapsed() >= kMs * 8 / 10;
+    if (piece.pauseMs)
+        QThread::msleep(piece.pauseMs);
+    return tookItsLength;
+}
+
+void TestPulseSound::roundReachesTheSinkThenItSuspends()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(PulseServer::sinkState(), QStringLiteral("SUSPENDED"), 10000);
+    SdlSoundOutput output(kGrace);
+    QCOMPARE(output.driverName(), QStringLiteral("pulseaudio"));
+    QVERIFY(!output.deviceOpen()); // nothing plays yet
+    QVERIFY(m_server->startRecording());
+    for (const Piece &piece : kRound)
+        QVERIFY(play(output, piece));
+    const QList<Segment> segments = segmentsOf(samplesOf(m_server->stopRecording()));
+    const QList<Heard> heard = soundsIn(segments);
+
+    // Every piece in order, each from its beginning, the waited ones to their end.
+    const int whole = testwav::framesFor(kMs, 44100);
+    QList<int> order;
+    for (const Heard &h : heard)
+        order << h.id;
+    QVERIFY2(order == (QList<int>{1, 2, 2, 2, 2, 3, 4, 5, 6}), qPrintable(describe(segments)));
+    for (qsizetype i = 0; i < heard.size(); ++i) {
+        QVERIFY2(heard[i].first < 2048, qPrintable(describe(segments)));
+        if (i >= 5)
+            QVERIFY2(heard[i].last == whole - 1, qPrintable(describe(segments)));
+    }
+
+    // Idle: the device is let go and the server suspends its sink.
+    QTRY_VERIFY_WITH_TIMEOUT(!output.deviceOpen(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(PulseServer::sinkState(), QStringLiteral("SUSPENDED"), 10000);
+
+    // The next sound opens a device again and is heard whole.
+    QVERIFY(m_server->startRecording());
+    QVERIFY(play(output, {8, true, 0}));
+    const QByteArray rec = m_server->stopRecording();
+    const QList<Heard> next = soundsIn(segmentsOf(samplesOf(rec)));
+    QCOMPARE(next.size(), 1);
+    QVERIFY(next[0].id == 8 && next[0].first < 2048 && next[0].last == whole - 1);
+}
+
+void TestPulseSound::serverGoneMidRound()
+{
+    StderrCapture capture(m_dir->filePath(QStringLiteral("stderr.txt")));
+    auto output = std::make_unique<SdlSoundOutput>(kGrace);
+    QVERIFY(play(*output, {2, false, 75}));
+
+    // Killed while a waited sound plays: the sound still takes its length, the round goes on.
+    const qint64 server = m_server->processId();
+    std::thread killer([server] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::kill(server, SIGKILL);
+    });
+    output->open(pathOf(7));
+    QElapsedTimer timer;
+    timer.start();
+    output->play(true);
+    const qint64 took = timer.elapsed();
+    killer.join();
+    m_server->stop();
+    QVERIFY2(took >= kLongMs * 8 / 10, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+
+    // The rest of the round, silent and timed, and again after the device was let go.
+    for (const Piece &piece : kRound)
+        QVERIFY(play(*output, piece));
+    QTRY_VERIFY_WITH_TIMEOUT(!output->deviceOpen(), 10000);
+    QVERIFY(play(*output, {3, true, 0}));
+    QTRY_VERIFY_WITH_TIMEOUT(!output->deviceOpen(), 10000);
+
+    // A server again: the next sound is heard.
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    QVERIFY(m_server->startRecording());
+    QVERIFY(play(*output, {8, true, 0}));
+    const QList<Heard> heard = soundsIn(segmentsOf(samplesOf(m_server->stopRecording())));
+    output.reset();
+
+    const QStringList ours = capture.lines().filter(QRegularExpression(QStringLiteral("^zandavo:")));
+    QVERIFY2(ours.size() == 2, qPrintable(ours.join(QLatin1Char('\n'))));
+    QVERIFY2(ours[0].startsWith(QLatin1String("zandavo: the sound device is gone (")), qPrintable(ours[0]));
+    QVERIFY2(ours[1].startsWith(QLatin1String("zandavo: sound is back (pulseaudio)")), qPrintable(ours[1]));
+    QCOMPARE(heard.size(), 1);
+    QVERIFY(heard[0].id == 8 && heard[0].first < 2048 && heard[0].last == testwav::framesFor(kMs, 44100) - 1);
+}
+
+QTEST_GUILESS_MAIN(TestPulseSound)
+#include "tst_pulsesound.moc"
