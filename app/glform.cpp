@@ -50,6 +50,8 @@ TGlForm::TGlForm(const Platform &platform, QWidget *parent)
     // assumes the usual 8-pixel borders and 31-pixel caption.
     move(44, 131);
     resize(1036 - 2 * 8, 780 - 8 - 31);
+    // Every control lies in the top-left 611 x 425 pixels of the client area: never smaller, so all stay in reach.
+    client->setMinimumSize(611, 425);
     qApp->installEventFilter(this);
 }
 
