@@ -34,7 +34,9 @@ std::optional<int> answer(const QStringList &arguments, QTextStream &out, QTextS
         "all-time champion."));
     // Qt's own options are written with one dash (-platform xcb), like long options.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help = parser.addHelpOption();
+    // Not addHelpOption(): its --help-all promises Qt's own options, which this usage leaves out.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help."));
+    parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
     for (const auto &qt : QtOptions) {
         QCommandLineOption option(QString::fromLatin1(qt.name));
@@ -44,11 +46,11 @@ std::optional<int> answer(const QStringList &arguments, QTextStream &out, QTextS
         parser.addOption(option);
     }
 
-    // Without a QCoreApplication the parser knows neither the program's name nor its version.
+    // Named after the program as it was called, not after whichever application runs the parser.
     const QString program = arguments.isEmpty() ? QStringLiteral("zandavo") : QFileInfo(arguments.first()).fileName();
     auto usage = [&] {
         QString text = parser.helpText();
-        text.replace(QStringLiteral("<executable_name>"), program);
+        text.replace(0, text.indexOf(QLatin1Char('\n')), QStringLiteral("Usage: %1 [options]").arg(program));
         return text;
     };
 
@@ -56,8 +58,7 @@ std::optional<int> answer(const QStringList &arguments, QTextStream &out, QTextS
         err << program << ": " << parser.errorText() << "\n\n" << usage();
         return UsageError;
     }
-    // --help-all comes with the help option; Qt's own options are not listed, so it says the same.
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+    if (parser.isSet(help)) {
         out << usage();
         return 0;
     }

@@ -32,7 +32,7 @@ void CommandLineTest::answer_data()
     QTest::newRow("none") << QStringList{} << -1 << QString() << QString();
     QTest::newRow("--help") << QStringList{"--help"} << 0 << usage << QString();
     QTest::newRow("-h") << QStringList{"-h"} << 0 << usage << QString();
-    QTest::newRow("--help-all") << QStringList{"--help-all"} << 0 << usage << QString();
+    QTest::newRow("--help-all") << QStringList{"--help-all"} << 2 << QString() << usage;
     QTest::newRow("--version") << QStringList{"--version"} << 0 << QStringLiteral("Zandavo 3.0\n") << QString();
     QTest::newRow("-v") << QStringList{"-v"} << 0 << QStringLiteral("Zandavo 3.0\n") << QString();
     QTest::newRow("help wins over version") << QStringList{"--version", "--help"} << 0 << usage << QString();
@@ -73,8 +73,9 @@ void CommandLineTest::answer()
     else
         QVERIFY2(errText.contains(err), qPrintable(errText));
     // The usage names the options a player can use, never Qt's hidden ones.
-    const QString usageText = outText + errText;
-    if (usageText.contains(QStringLiteral("Usage:"))) {
+    const QString written = outText + errText;
+    const QString usageText = written.mid(written.indexOf(QStringLiteral("Usage:")));
+    if (written.contains(QStringLiteral("Usage:"))) {
         QVERIFY(usageText.contains(QStringLiteral("--version")));
         QVERIFY(usageText.contains(QStringLiteral("--help")));
         QVERIFY(!usageText.contains(QStringLiteral("platform")));

@@ -362,7 +362,7 @@ void LayoutTest::pictures()
 void LayoutTest::smallestWindowKeepsEveryControlInReach_data()
 {
     QTest::addColumn<QSize>("asked");
-    QTest::newRow("nothing") << QSize(0, 0);
+    QTest::newRow("one pixel") << QSize(1, 1);
     QTest::newRow("400 x 250") << QSize(400, 250);
     QTest::newRow("wide but flat") << QSize(1200, 200);
     QTest::newRow("tall but narrow") << QSize(300, 900);
@@ -381,7 +381,7 @@ void LayoutTest::smallestWindowKeepsEveryControlInReach()
     // Every control, hidden ones too (each panel may come up), lies inside the client area.
     const QWidget *client = form.centralWidget();
     const QRect clientRect = client->rect();
-    QVERIFY(clientRect.width() >= asked.width() || clientRect.width() >= 611);
+    QVERIFY2(clientRect.width() >= 611 && clientRect.height() >= 425, qPrintable(QStringLiteral("%1 x %2").arg(clientRect.width()).arg(clientRect.height())));
     for (const QWidget *control : client->findChildren<QWidget *>()) {
         const QRect place(control->mapTo(client, QPoint(0, 0)), control->size());
         const QRect inView = place.intersected(control->parentWidget()->rect().translated(
