@@ -35,7 +35,7 @@ lint_package() {
   local deb
   deb=$(ls "$build"/zandavo_*.deb)
   # Errors fail; warnings are shown, and the README lists those left with their reasons.
-  lintian --fail-on error --display-info --no-tag-display-limit "$deb"
+  lintian --fail-on error --display-info --tag-display-limit 0 "$deb"
   echo "$deb: lintian found no errors"
 }
 
