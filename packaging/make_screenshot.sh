@@ -25,7 +25,7 @@ mkdir -p "$(dirname "$out")"
 
 # Xvfb keeps its screen in $work/Xvfb_screen0 (an X window dump), read once the window is up.
 export work program out
-xvfb-run -a -s "-screen 0 1280x1024x24 -fbdir $work" bash -c '
+xvfb-run -a -s "-screen 0 1280x1024x24 -nocursor -fbdir $work" bash -c '
   set -euo pipefail
   cd "$work/game"
   XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$program" &
