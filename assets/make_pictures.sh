@@ -5,6 +5,7 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+bash "$here/../scripts/setup.sh" assets
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 

@@ -19,7 +19,7 @@ expect() { if eval "$2"; then ok "$1"; else bad "$1"; fi; }
 
 cmake --install "$build" --prefix "$work/usr" >/dev/null || { echo "FAIL: install"; exit 1; }
 launcher="$work/usr/games/zandavo"
-recordings="$work/usr/share/games/zandavo/data"
+recordings="$work/usr/share/games/zandavo/data" # what the data link must name
 mkdir -p "$work/bin" "$work/home"
 cat >"$work/bin/notify-send" <<'FAKE'
 #!/bin/sh
@@ -63,6 +63,17 @@ expect "... and is shown on the desktop with the reason" 'grep -q "Zandavo canno
 rm -f "$work/usr/lib/games/zandavo/zandavo"
 run
 expect "a missing program is shown on the desktop" '[ "$(status)" = 1 ] && grep -q "is missing" "$NOTIFIED"'
+
+# A notification that cannot be shown (no notification service) falls back to a message box.
+printf '#!/bin/sh\nexit 1\n' >"$work/bin/notify-send"
+cat >"$work/bin/zenity" <<'FAKE'
+#!/bin/sh
+printf 'zenity %s\n' "$*" >>"$NOTIFIED"
+FAKE
+chmod +x "$work/bin/zenity"
+rm -f "$NOTIFIED"
+run
+expect "without notifications a message box says it" 'grep -q "zenity --error.*is missing" "$NOTIFIED"'
 
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]
