@@ -50,6 +50,8 @@ TGlForm::TGlForm(const Platform &platform, QWidget *parent)
 
     // Restored, the window lies at 44, 131 with an outer size of 1036 x 780; it is shown maximised.
     controls::placeByFrame(this, QRect(44, 131, 1036, 780));
+    // Every control lies in the top-left 611 x 425 pixels of the client area: never smaller, so all stay in reach.
+    client->setMinimumSize(611, 425);
     qApp->installEventFilter(this);
 }
 

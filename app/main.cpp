@@ -1,5 +1,6 @@
 // Zandavo: a slot machine for the desktop.
 
+#include "app/commandline.h"
 #include "app/glform.h"
 #include "app/infoform.h"
 #include "app/messageboxes.h"
@@ -12,8 +13,12 @@
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> exitCode = commandline::answer(argc, argv))
+        return *exitCode;
     QApplication app(argc, argv);
     setUpApplication();
+    // Ties the window to its menu entry, for the task bar's icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.zandavo.zandavo"));
 
     MessageBoxes dialogs;
     // One game per roster file: a second start brings the first to the front and leaves.

@@ -5,6 +5,7 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+bash "$here/../scripts/setup.sh" assets
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -22,6 +23,8 @@ g++ -std=c++20 -O1 -fPIC -Wall -Wextra \
 mkdir "$work/out"
 XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM=offscreen "$work/drawpictures" "$work/out"
 
-mkdir -p "$here/pictures"
+mkdir -p "$here/pictures/icons"
 cp "$work/out"/*.png "$here/pictures/"
+# The program's icon in the desktop's sizes: installed, not compiled into the game.
+cp "$work/out"/icons/*.png "$here/pictures/icons/"
 echo "make_pictures: wrote $(ls "$work/out" | wc -l) pictures to $here/pictures"

@@ -7,6 +7,7 @@
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
+bash scripts/setup.sh assets
 OUT=assets/data
 RATE=22050
 FINAL=(-c 1 -b 16 -e signed-integer)

@@ -12,10 +12,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${ZANDAVO_BUILD_DIR:-build}"
 benches=(startup_bench roster_bench sound_bench reel_bench speech_gap_bench evaluation_bench)
+bash scripts/setup.sh bench
 if [ "$build" = build ]; then
   bash scripts/build.sh
 else
-  bash scripts/setup.sh
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   ninja -C "$build" "${benches[@]}"
 fi

@@ -9,7 +9,7 @@
 # usual time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh test
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANDAVO_SANITIZE=ON >/dev/null
 ninja -C build-asan
 

@@ -1,23 +1,53 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the game needs to build, run and be tested, when any is missing.
+# Installs the Debian 12 packages a command needs, when any is missing (with apt-get when run as
+# root; otherwise it names them and stops).
+#
+#   bash scripts/setup.sh [play] [test] [bench] [assets] [package]
+#
+# play:    build and run the game (the default); every other set builds on it
+# test:    the test suite's X server, print server with a PDF printer, PDF reader, speech and sound
+#          tools, and the package checks
+# bench:   the X server for start-up under xcb
+# assets:  what the picture, sound and screenshot scripts use
+# package: what building the Debian package and checking it takes
 set -euo pipefail
 
-packages=(
+play=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libsdl2-dev
-  xvfb xauth
   fonts-liberation fonts-liberation2 fonts-dejavu-core fonts-urw-base35
+)
+package=(dpkg-dev file lintian appstream desktop-file-utils)
+test=(
+  xvfb xauth
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   espeak-ng sox
   python3-pyatspi at-spi2-core dbus-daemon
   pulseaudio pulseaudio-utils
+  reuse "${package[@]}"
 )
+bench=(xvfb xauth)
+assets=(espeak-ng sox xvfb xauth x11-utils imagemagick)
+
+[ $# -eq 0 ] && set -- play
+packages=("${play[@]}")
+for set in "$@"; do
+  case $set in
+    play) ;;
+    test) packages+=("${test[@]}") ;;
+    bench) packages+=("${bench[@]}") ;;
+    assets) packages+=("${assets[@]}") ;;
+    package) packages+=("${package[@]}") ;;
+    *) echo "setup.sh: unknown set '$set' (play, test, bench, assets, package)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
 
 if [ "$(id -u)" -eq 0 ]; then
   echo "Installing: ${missing[*]}"

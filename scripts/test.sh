@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, headless.
+# Builds everything (warnings as errors), runs the licence and package checks (scripts/checks.sh),
+# then every test, headless. Fails if either failed; the test summary comes last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/setup.sh test
 bash scripts/build.sh
+status=0
+bash scripts/checks.sh build || status=1
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure -j2
+ctest --test-dir build --output-on-failure -j2 || status=1
+exit $status

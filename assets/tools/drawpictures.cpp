@@ -315,6 +315,78 @@ void drawProgramIcon()
     save(img, "program.png", 32, 32);
 }
 
+// The same face and hat drawn smooth for the desktop's icon sizes, in the 32-unit grid of the
+// pixel drawing above so both read alike: the 32 px icon is the pixel drawing itself.
+void drawProgramIconAt(int size)
+{
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    begin(p);
+    p.scale(size / 32.0, size / 32.0);
+    const QColor black(vga::black), yellow(vga::yellow), blue(vga::blue), navy(vga::navy), red(vga::red),
+        maroon(vga::maroon), aqua(vga::aqua), white(vga::white);
+    const double outline = 1.0;
+
+    // Face, outlined, with eyes, glints and rosy cheeks.
+    blob(p, {16, 20.5}, 10.1, 10.1, yellow, QPen(black, outline));
+    p.setPen(Qt::NoPen);
+    p.setBrush(black);
+    p.drawRoundedRect(QRectF(11, 15, 2, 3), 0.8, 0.8);
+    p.drawRoundedRect(QRectF(19, 15, 2, 3), 0.8, 0.8);
+    p.setBrush(white);
+    p.drawEllipse(QPointF(11.6, 15.6), 0.45, 0.45);
+    p.drawEllipse(QPointF(19.6, 15.6), 0.45, 0.45);
+    p.setBrush(QColor(255, 0, 0, 200));
+    p.drawEllipse(QPointF(9, 20.5), 1.2, 0.7);
+    p.drawEllipse(QPointF(23, 20.5), 1.2, 0.7);
+    // Open smile: the lower half of an oval, a tongue at the bottom.
+    QPainterPath mouth;
+    mouth.moveTo(9.4, 21.5);
+    mouth.arcTo(QRectF(9.4, 15.5, 13.2, 12.0), 180, 180);
+    mouth.closeSubpath();
+    p.setPen(QPen(black, outline, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(maroon);
+    p.drawPath(mouth);
+    p.save();
+    p.setClipPath(mouth);
+    p.setPen(Qt::NoPen);
+    p.setBrush(red);
+    p.drawEllipse(QPointF(16, 27.2), 3.4, 2.2);
+    p.restore();
+
+    // Top hat: crown with a red band and a highlight, then the brim over the forehead.
+    p.setPen(QPen(black, outline, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.setBrush(blue);
+    p.drawRect(QRectF(8.5, 0.5, 15, 10));
+    p.setPen(Qt::NoPen);
+    p.setBrush(navy);
+    p.drawRect(QRectF(20, 1, 3, 9.5));
+    p.setBrush(aqua);
+    p.drawRect(QRectF(10, 2, 1, 5));
+    p.setBrush(red);
+    p.drawRect(QRectF(9, 7, 14, 2));
+    p.setPen(QPen(black, outline, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.setBrush(blue);
+    p.drawRect(QRectF(3.5, 10.5, 25, 3));
+    p.setPen(Qt::NoPen);
+    p.setBrush(navy);
+    p.drawRect(QRectF(24, 11, 4, 2));
+    p.end();
+
+    const std::string name = "icons/zandavo-" + std::to_string(size) + ".png";
+    save(img, name.c_str(), size, size);
+}
+
+void drawProgramIcons()
+{
+    QDir(g_outDir).mkpath(QStringLiteral("icons"));
+    for (int size : {16, 24, 48, 64, 128, 256})
+        drawProgramIconAt(size);
+    QImage pixels = reload("program.png");
+    save(pixels, "icons/zandavo-32.png", 32, 32);
+}
+
 QImage yellowFace()
 {
     QImage img(32, 32, QImage::Format_ARGB32_Premultiplied);
@@ -1287,6 +1359,7 @@ int main(int argc, char **argv)
     }
     try {
         drawProgramIcon();
+        drawProgramIcons();
         drawMainIcon();
         drawInfoIcon();
         const LampKind lamps[] = {

@@ -224,8 +224,8 @@ struct Subject {
     const char *name;
     QString program;
     QString dir;
-    std::vector<double> paint, frame;
-    std::vector<Run> idle;
+    std::vector<double> paint{}, frame{}; // filled by the runs
+    std::vector<Run> idle{};
 };
 
 double perSecond(const Run &run, long ProcSample::*field)

@@ -25,6 +25,8 @@ private slots:
     void renderedClientArea();
     void renderedMachineView();
     void pictures();
+    void smallestWindowKeepsEveryControlInReach_data();
+    void smallestWindowKeepsEveryControlInReach();
 
 private:
     // A window as created, never shown: start-up has not touched it.
@@ -355,6 +357,46 @@ void LayoutTest::pictures()
         for (int x = 0; x < 17; ++x)
             QCOMPARE(shown.pixel(104 + x, 64 + y), lit.pixel(x, y));
     }
+}
+
+void LayoutTest::smallestWindowKeepsEveryControlInReach_data()
+{
+    QTest::addColumn<QSize>("asked");
+    QTest::newRow("one pixel") << QSize(1, 1);
+    QTest::newRow("400 x 250") << QSize(400, 250);
+    QTest::newRow("wide but flat") << QSize(1200, 200);
+    QTest::newRow("tall but narrow") << QSize(300, 900);
+}
+
+void LayoutTest::smallestWindowKeepsEveryControlInReach()
+{
+    QFETCH(QSize, asked);
+    TGlForm &form = m_game->form();
+    const QSize before = form.size();
+    const bool wasMaximized = form.isMaximized();
+    form.showNormal();
+    form.resize(asked);
+    QCoreApplication::processEvents();
+
+    // Every control, hidden ones too (each panel may come up), lies inside the client area.
+    const QWidget *client = form.centralWidget();
+    const QRect clientRect = client->rect();
+    QVERIFY2(clientRect.width() >= 611 && clientRect.height() >= 425, qPrintable(QStringLiteral("%1 x %2").arg(clientRect.width()).arg(clientRect.height())));
+    for (const QWidget *control : client->findChildren<QWidget *>()) {
+        const QRect place(control->mapTo(client, QPoint(0, 0)), control->size());
+        const QRect inView = place.intersected(control->parentWidget()->rect().translated(
+            control->parentWidget()->mapTo(client, QPoint(0, 0))));
+        if (inView.isEmpty())
+            continue; // drawn outside its own parent, so never seen at any size (a reel's spare pictures)
+        QVERIFY2(clientRect.contains(inView), qPrintable(control->objectName()));
+    }
+    // The controls keep their places whatever the size.
+    QCOMPARE(form.FindComponent(QStringLiteral("GroupBox1"))->geometry(), QRect(400, 128, 209, 297));
+    QCOMPARE(form.FindComponent(QStringLiteral("GetBitBtn"))->geometry(), QRect(520, 88, 91, 41));
+
+    form.resize(before);
+    if (wasMaximized)
+        form.showMaximized();
 }
 
 QTEST_MAIN(LayoutTest)
