@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The window's controls are described by tables of rows (name, kind, parent, place, size, text, look)
 // and built from them, so the tables read like the layout they produce.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The main window: the title sign with its lamp ring, the reels, the options group and the panels
 // that cover them in turn. Handlers keep the names the game's design gives them; each reads a

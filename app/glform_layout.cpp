@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window's controls, in stacking order from the bottom within each parent: labels and
 // pictures first, since they are drawn on their parent beneath its child controls.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Choosing, creating, saving, renaming and removing players; opening and closing the roster file.
 
 #include "app/glform.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A round: the stake, the progress animation, the evaluation and the spoken balance; game over.
 
 #include "core/errors.h"

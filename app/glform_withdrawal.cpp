@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Taking money out of the balance, paid out as a printed cheque.
 
 #include "core/errors.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The cheque window: filled in from the main window and printed the moment it is shown, then
 // hidden again at the first tick of its timer.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Zandavo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Rebuilds assets/pictures/*.png from assets/tools/drawpictures.cpp.
 # Usage (from anywhere): bash assets/make_pictures.sh
 # Needs g++, pkg-config and Qt 6 Gui development files (qt6-base-dev).

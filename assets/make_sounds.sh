@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Zandavo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Makes every recording in assets/data/: the sound effects (synthesised with sox) and the spoken
 # pieces the balance is read out with (espeak-ng). Run from the repo root:
 #     bash assets/make_sounds.sh

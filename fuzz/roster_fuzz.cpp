@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Any bytes as a roster file: start-up must open it, list it or report an I/O error, and never
 // read out of bounds or crash. Then the player operations run over whatever was read.
 

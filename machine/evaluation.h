@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What a round pays: three different symbols lose the stake, two equal pay nothing,
 // three equal pay four times the stake.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // An interval timer that behaves like the game expects of its timers: setting Enabled or Interval to
 // the value it already has changes nothing, and changing the interval of a running timer restarts its

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The rules of the reels and the lamp ring, without any widget.
 // Reel k (1..3) owns the images 6k-5..6k; all three carry the same six pictures in the same order.

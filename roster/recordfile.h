@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The roster file as a file of 44-byte records with one shared position, open for the whole run.
 // Every operation but open() and openOrCreate() is checked: a failure throws EInOutError with the code

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // One 44-byte record of the roster file "sav", little-endian:
 //   0 name length (0..20), 1..20 name bytes, 21..23 filler, 24 balance (int32), 28 rounds (int32),

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Zandavo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds the game in build/ and runs every benchmark in turn: each prints the game's figures next to
 # a floor measured in the same run. Ends with every figure against its target. Takes a few minutes;
 # run it on an otherwise idle machine (the load is printed first). Everything is also written to

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Zandavo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Configures and builds the game, its tests and benchmarks in build/, with warnings as errors: the
 # build the test and bench commands run on. The play command builds the game alone (scripts/play.sh).
 set -euo pipefail

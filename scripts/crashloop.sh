@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Zandavo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The long crash loop. The crash driver saves, renames, appends, writes champions and removes
 # players on a roster file the way the window does, logging each change before it starts; it is
 # killed with SIGKILL at a random moment, the next start (savInit) runs, and the file must be exactly

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Zandavo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The fuzzers under libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer, built with clang in
 # build-fuzz/:
 #   roster   fuzz/roster_fuzz.cpp: any bytes as the roster file through start-up, the list, a name

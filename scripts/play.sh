@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Zandavo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds the game alone in build-play/ (no tests, no benchmarks) and starts it in play/, the working
 # directory that keeps the roster file "sav" between runs and rebuilds; the recordings are copied
 # into play/data/ before each start. Arguments go to the game (e.g. --help).

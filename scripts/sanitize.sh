@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Zandavo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The whole test suite once under AddressSanitizer and UndefinedBehaviorSanitizer, built in
 # build-asan/ with -DZANDAVO_SANITIZE=ON. Any report fails the test that made it: UBSan stops at
 # its first finding, ASan at any bad access, and LeakSanitizer checks every test at its exit.

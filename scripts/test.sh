@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Zandavo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds everything (warnings as errors), runs the licence and package checks (scripts/checks.sh),
 # then every test, headless. Fails if either failed; the test summary comes last.
 set -euo pipefail

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The game's one sound player. Every sound goes the same way: set FileName, Open, set Wait for a
 // sound that is to be waited for, Play. Opening a new sound cuts off the one still playing.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Reading an amount aloud from recorded pieces: "two hundred fif ty thousand". Tens are a stem and
 // "ty", teens a stem and "teen"; only ten, eleven and twelve have words of their own.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The game's sound output over SDL2: each WAV decoded and converted once, then served from memory.
 // The audio device is open only while sounds play: a worker thread opens it for a sound and lets it

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What the crash driver says it is about to do, and the check after it was killed: the roster file
 // must be as before the change in flight or as after it.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Kills the roster file in the middle of its changes, many times over, and checks what is left.
 //
 //   crashdriver init  DIR [PLAYERS]          a roster of PLAYERS (300) players in DIR/sav

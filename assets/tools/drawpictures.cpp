@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Draws every picture the game shows, with Qt's painter only, so the artwork
 // can be rebuilt from source. Run through assets/make_pictures.sh.
 //

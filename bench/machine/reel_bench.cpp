@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Reel timing with the real event loop and timers: reel 1 runs free for a few steps, is stopped,
 // and each gap between its ticks is measured against the schedule the player should feel
 // (75 ms while free, then 225, 375, 525, 675, 825 and 975 ms after the stop click).

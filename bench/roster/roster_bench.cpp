@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Roster figures at 100,000 players, each next to the floor measured in the same run: copying the
 // same 4.4 MB file with QFile::copy, which reads and writes every byte once through the page cache.
 // The file operations are the game's own (Roster, as the window uses it); the removal is also

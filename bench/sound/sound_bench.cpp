@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The game's sound output against a bare SDL output (bench/support/baresdloutput.h) on the same
 // driver (SDL_AUDIODRIVER, dummy when unset) and the same buffer size:
 //  - what the reel tick's Open+Play costs the caller, through the game's media player;

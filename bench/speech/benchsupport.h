@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What both speech benchmarks need: the quiet game of bench/support, a clock in milliseconds and a
 // summary of gaps.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // From the fifteenth progress tick to the evaluation box on the screen: the tick's handler (the
 // evaluation sound, then the evaluation) and the first paint of the box. Measured with a sound output
 // that plays nothing, so only the game's own time is left; then with the game's SDL output on the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The pause the game puts between two spoken pieces, against a bare SDL output playing the same
 // pieces one after the other, each waited for. The balance is read out through the window's own
 // sprechen on the game's SDL output; every buffer goes through the SDL tap, paced at real time as a

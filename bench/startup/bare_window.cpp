@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The floor for start-up, memory and idle figures: an empty Qt main window, shown as the game
 // shows its own, with nothing else in the program.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Start-up, memory and idling of the game against a bare Qt main window. Both are started as
 // separate processes under the same QPA (QT_QPA_PLATFORM, offscreen when unset) and the same
 // SDL driver (SDL_AUDIODRIVER, dummy when unset):

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Linked into both windows that startup_bench starts (the game and a bare QMainWindow): it hooks
 // into QApplication as it is constructed, so the program's own main() stays exactly as it is.

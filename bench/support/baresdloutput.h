@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The floor for the game's sound figures: the least an SDL program needs to play cached sounds one
 // at a time. One callback device like the game's; each file decoded once and kept by path, with no

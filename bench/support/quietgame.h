@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Running the game's window inside a benchmark: a working directory that sees the game's
 // recordings, boxes that print instead of waiting for a click, and a sound output that plays

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What every benchmark prints: figures summarised the same way, and one RESULT line per target with
 // the game's figure, the floor measured in the same run, their ratio and whether the target is met.

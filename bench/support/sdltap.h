@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A tap between SDL and whatever audio callback a program gives it, for the benchmarks only: they
 // link with -Wl,--wrap=SDL_OpenAudioDevice, so every device opened, the game's own included, hands

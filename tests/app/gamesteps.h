@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Steps a player takes, shared by the window's tests: they go through the real buttons so the
 // handlers run the way a click runs them.

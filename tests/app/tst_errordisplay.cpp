@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The error display: the full-stop rule, what a raising handler leaves behind, and the whole-number
 // conversion whose message is the one players meet most.
 

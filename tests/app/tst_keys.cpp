@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Keys on the main window: Enter, Escape, Q and Alt+Q, space; the tooltips and mouse cursors.
 
 #include "app/gamesteps.h"

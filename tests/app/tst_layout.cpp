@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window's layout: places and sizes as created, which control covers which, and what the
 // client area looks like once start-up has lit the lamps.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Start-up: what the window shows when the game comes up, when the roster file cannot be opened,
 // and what minimising and closing do to the running game.
 

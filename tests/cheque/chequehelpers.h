@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Shared steps of the champion, withdrawal and cheque tests: a started game with a new player, and
 // roster records built byte by byte so that the expected file contents do not come from the game's

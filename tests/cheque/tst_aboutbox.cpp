@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The about box: File, Info shows it with the recipient name; it closes from its OK button and
 // never blocks the main window.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The champion record and the way out of the game: who becomes champion, what record 0 of the
 // roster file holds afterwards, and the panels and sounds of "champion", "&quit?" and "GOOOODBYE".
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Printing a cheque for real, through a CUPS server of the test's own: a scheduler started as a
 // child process with its configuration, spool and socket in a temporary directory, and a queue
 // that writes the job's PDF into a file there. The machine's own printing system is never asked.

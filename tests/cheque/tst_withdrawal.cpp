@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Withdrawal and the cheque window, printed on the fake printer: which amounts are paid out, what
 // the cheque says, and what a failed print leaves behind.
 

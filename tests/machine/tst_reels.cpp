@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The reels and the lamp ring, ticked by hand: where a stopped reel rests, how it slows down, what
 // each stop hands on, how the lamps chase, and what the machine reset puts back. Then the timer the
 // reels run on, against the clock.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Helpers for driving the player selection panel of the real window: roster files built from
 // records, clicks that insist on the button being in view, and reading back list and file.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Player selection through the window: new, load, save, clear, rename and the panel's own buttons,
 // checked on the screen, the play state and the bytes of sav.
 

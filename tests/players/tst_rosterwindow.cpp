@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The roster as the window sees it: what start-up lists, how it stops on a roster file it cannot
 // use, what the hide handler reports, and players surviving a restart.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A stand-in for the roster file's system calls: chosen calls fail, stop short, or end the program
 // half way through a change, as a kill would. Installed for its lifetime, for every RecordFile.

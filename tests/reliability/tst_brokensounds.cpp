@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Every recording missing or broken, on the game's real sound output (SDL's silent dummy driver):
 // each file the round reaches for is reported once through the error display, and the round still
 // comes to its evaluation and its spoken balance. A recording broken after it was played is noticed.

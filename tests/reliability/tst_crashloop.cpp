@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The crash loop in small: the driver makes the window's changes on a roster of 300 players and is
 // killed with SIGKILL at random moments; after each kill the next start must leave the file as
 // before or as after the change in flight. First, that the check itself tells those apart.

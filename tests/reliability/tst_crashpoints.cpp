@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program dies at every point of every change to the roster file, with a write cut off at a page
 // boundary or before it began. The next start must find the file as it was before the change or as
 // after it, never in between, and must drop or finish the journal. Also: journals cut short, damaged

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Faults injected under every roster file operation: the player gets the right message, no record
 // that the operation was not writing changes, and no journal is left for the next start to finish.
 

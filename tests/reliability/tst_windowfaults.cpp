@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // File faults met through the window: save, first save, rename, clear and the champion. The player
 // sees the error, no other player's record changes, and once the fault is gone the same click does
 // exactly its job. Start-up finishes a change a killed run left half done.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The roster file's operations and the exact errors the player sees when one fails.
 
 #include "roster/recordfile.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Windows-1252 names and the 44-byte record layout.
 
 #include "roster/cp1252.h"

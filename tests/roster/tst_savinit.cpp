@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Opening the roster at start-up and filling the player list, checked on the bytes of the file.
 
 #include "roster/rosterfiles.h"

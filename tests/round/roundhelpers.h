@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Driving a round through the window with the timers ticked by hand. No helper here lets the event
 // loop run while a timer is on, so a real tick can never slip in between the hand-made ones.

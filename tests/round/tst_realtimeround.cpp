@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // One round in real time with the game's own sound output on SDL's silent dummy driver: the timers
 // run by themselves, the stop buttons are clicked as they come up, every sound takes its real length.
 

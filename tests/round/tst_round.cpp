@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A round through the window: stake, reels, progress, evaluation, spoken balance, game over; and how
 // the round goes on when a recording is missing.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Reading amounts aloud: which pieces are spoken for an amount, and which recording a piece is.
 
 #include "sound/numberwords.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Tiny 16-bit PCM WAV files written on the spot, and the disk audio driver's output read back,
 // so the sound output is exercised with real files and real samples.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The sound output on SDL's disk driver, which writes every sample handed to the device into a file:
 // what reaches the device, cut-offs, conversion, and the fall-back to the dummy driver.
 

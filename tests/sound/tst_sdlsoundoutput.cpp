@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The sound output on SDL's dummy driver (as ctest sets it): timing of waited sounds,
 // errors for bad files, and the cache noticing files that changed.
 
