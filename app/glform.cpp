@@ -46,10 +46,13 @@ TGlForm::TGlForm(const Platform &platform, QWidget *parent)
     Hilftimer = new GameTimer(QStringLiteral("Hilftimer"), 1000, this);
     HilfTimer2 = new GameTimer(QStringLiteral("HilfTimer2"), 100, this);
 
+    m_machine = new Machine(*Timer1, *Hilftimer, *HilfTimer2, this);
+
     buildControls();
     bindControls();
     connectHandlers();
     connectRoster();
+    connectMachine();
 
     // Restored, the window lies at 44, 131 with an outer size of 1036 x 780; it is shown maximised.
     controls::placeByFrame(this, QRect(44, 131, 1036, 780));

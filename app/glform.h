@@ -4,11 +4,13 @@
 #pragma once
 // The main window: the title sign with its lamp ring, the reels, the options group and the panels
 // that cover them in turn. Handlers keep the names the game's design gives them; each reads a
-// control, calls a rule, writes a control. The rules themselves live in machine/, sound/, roster/
-// and cheque/; the handlers of each subsystem are in that folder's glform_*.cpp.
+// passes its event to the Machine (the play state and the round) or the Roster (the players and the
+// champion), and shows what they tell through their signals. The window's handlers are in
+// app/glform_*.cpp, one file per part of the game.
 
 #include "core/platform.h"
 #include "machine/gametimer.h"
+#include "machine/machine.h"
 #include "roster/roster.h"
 #include "sound/mediaplayer.h"
 
@@ -61,8 +63,6 @@ public:
     void staButtonClick(QObject *Sender);
     void stoButtonClick(QObject *Sender);
     void Timer1Timer(QObject *Sender);
-    void EditAusgabe(int reel);
-    void Leuchten();
 
     // Round and evaluation
     void SpiBitBtnClick(QObject *Sender);
@@ -100,9 +100,9 @@ public:
     void OkgetButtonClick(QObject *Sender);
     void abortgetButtonClick(QObject *Sender);
 
-    /// The balance, read back from the money field.
+    /// The balance the machine holds, which the money field shows.
     qint32 balance() const;
-    void setBalance(qint64 balance);
+    void setBalance(qint32 balance);
 
     // Controls used by the handlers, named as in the design.
     QLabel *Label2 = nullptr;
@@ -145,18 +145,9 @@ public:
     GameTimer *Timer1 = nullptr, *Hilftimer = nullptr, *HilfTimer2 = nullptr;
     MediaPlayer MediaPlayer1;
 
-    // The play state.
-    struct PlayState {
-        qint32 rounds = 0;
-        qint64 stake = 0;
-        int currentReel = 0;
-        int shownPicture = 0;
-        std::array<int, 4> stopPosition{}; ///< by reel 1..3
-        bool stopRequest = false;
-        int lampPhase = 0;
-        int progressTicks = 0;
-        bool quitAfterChampion = false;
-    } state;
+    /// The play state and the round.
+    const Machine &machine() const { return *m_machine; }
+    Machine &machine() { return *m_machine; }
 
     /// The roster file, the champion and the player list, and the current player.
     const Roster &roster() const { return m_roster; }
@@ -175,6 +166,9 @@ protected:
 private:
     void buildControls();
     void connectRoster();
+    void connectMachine();
+    void showPhase(Machine::Phase phase);
+    void showLamps(int from, int to);
     void openRoster();
     void closeRoster();
     void bindControls();
@@ -189,6 +183,7 @@ private:
 
     Platform m_platform;
     Roster m_roster;
+    Machine *m_machine = nullptr;
     QHash<QString, QWidget *> m_controls;
     QSet<QString> m_reportedSounds;
     TPrintForm *m_printForm = nullptr;

@@ -17,7 +17,7 @@ void TGlForm::RekBitBtnClick(QObject *)
 
 void TGlForm::pankonfig()
 {
-    if (balance() > m_roster.champion().balance())
+    if (m_machine->balance() > m_roster.champion().balance())
         neuerRekord();
     Mukke(Image1);
     RekordPan->show();
@@ -29,13 +29,13 @@ void TGlForm::pankonfig()
 
 void TGlForm::neuerRekord()
 {
-    m_roster.recordChampion(balance(), state.rounds, m_platform.clock->shortDateText());
+    m_roster.recordChampion(m_machine->balance(), m_machine->rounds(), m_platform.clock->shortDateText());
 }
 
 void TGlForm::BitBtn3Click(QObject *)
 {
     RekordPan->hide();
-    if (state.quitAfterChampion) {
+    if (m_machine->quitAfterChampion()) {
         EndePanel->show();
         GetBitBtn->hide();
     }
@@ -43,8 +43,8 @@ void TGlForm::BitBtn3Click(QObject *)
 
 void TGlForm::BitBtn1Click(QObject *)
 {
-    if (balance() > m_roster.champion().balance()) {
-        state.quitAfterChampion = true;
+    if (m_machine->balance() > m_roster.champion().balance()) {
+        m_machine->setQuitAfterChampion(true);
         pankonfig();
     } else {
         EndePanel->show();

@@ -13,7 +13,6 @@
 namespace {
 
 const QString RosterFileName = QStringLiteral("sav");
-const QString StartingBalance = QStringLiteral("250");
 
 /// The selected entry of the player list, or -1 when none is.
 int selectedEntry(const QListWidget *list)
@@ -41,7 +40,7 @@ void TGlForm::openRoster()
 {
     // Told once though nothing failed: a journal dropped at start-up, changes made without one.
     m_roster.setNoticeHandler([this](const QString &text) { m_platform.dialogs->showError(withFullStop(text)); });
-    m_roster.open(RosterFileName, state.rounds);
+    m_roster.open(RosterFileName, m_machine->rounds());
     InitPanel->show();
     m_roster.list([this](const QString &line) { InitBox->addItem(line); });
 }
@@ -65,14 +64,14 @@ void TGlForm::InitOKBtnClick(QObject *)
         return;
     }
     m_roster.startNewPlayer(typed);
-    PunkteEdit->setText(StartingBalance);
+    m_machine->setBalance(Machine::StartingBalance);
     InitabortButton->hide();
     InitEdit->clear();
     NamePanel->hide();
     InitPanel->hide();
     GetBitBtn->show();
     // A new player has played no rounds.
-    state.rounds = 0;
+    m_machine->setRounds(0);
     Einstellungen();
 }
 
@@ -80,8 +79,8 @@ void TGlForm::InitloadBtnClick(QObject *)
 {
     if (!m_roster.load(selectedEntry(InitBox)))
         return;
-    PunkteEdit->setText(QString::number(m_roster.loaded().balance()));
-    state.rounds = m_roster.loaded().rounds();
+    m_machine->setBalance(m_roster.loaded().balance());
+    m_machine->setRounds(m_roster.loaded().rounds());
     InitabortButton->hide();
     InitPanel->hide();
     GetBitBtn->show();
@@ -156,6 +155,6 @@ void TGlForm::LoadBtnClick(QObject *)
 
 void TGlForm::SaveBtnClick(QObject *)
 {
-    m_roster.save(balance(), state.rounds);
+    m_roster.save(m_machine->balance(), m_machine->rounds());
     m_platform.dialogs->showMessage(QStringLiteral("saved"));
 }

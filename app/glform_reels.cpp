@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Zandavo developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The reels and the lamp ring on the main window.
+// The reels and the lamp ring on the main window: the machine turns them, the window shows them.
 
 #include "app/glform.h"
 #include "machine/gametimer.h"
@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 
 namespace {
@@ -29,103 +30,103 @@ void lightLamps(TGlForm *form, int phase, bool lit)
 
 } // namespace
 
+void TGlForm::showLamps(int from, int to)
+{
+    if (from == 0) {
+        for (int n = 1; n <= reels::Lamps; ++n) {
+            showNamed(this, QStringLiteral("Im%1").arg(n), false);
+            showNamed(this, QStringLiteral("i%1").arg(n), true);
+        }
+    } else {
+        lightLamps(this, from, false);
+    }
+    lightLamps(this, to, true);
+}
+
+void TGlForm::connectMachine()
+{
+    Machine *m = m_machine;
+    connect(m, &Machine::balanceChanged, this, [this](qint32 balance) { PunkteEdit->setText(QString::number(balance)); });
+    connect(m, &Machine::loadAllowedChanged, LoadBtn, &QWidget::setEnabled);
+    connect(m, &Machine::playAllowedChanged, SpiBitBtn, &QWidget::setEnabled);
+    connect(m, &Machine::phaseChanged, this, &TGlForm::showPhase);
+    connect(m, &Machine::pictureShown, this, [this](int reel, int image) {
+        for (int n = reels::firstImage(reel); n < reels::firstImage(reel) + reels::PicturesPerReel; ++n) {
+            if (n != image)
+                showNamed(this, QStringLiteral("Image%1").arg(n), false);
+        }
+        showNamed(this, QStringLiteral("Image%1").arg(image), true);
+    });
+    connect(m, &Machine::symbolChanged, this,
+            [this](int reel, const QString &text) { component<QLineEdit>(QStringLiteral("Edit%1").arg(reel))->setText(text); });
+    connect(m, &Machine::lampsChanged, this, &TGlForm::showLamps);
+    connect(m, &Machine::startOffered, this, [this](int reel) {
+        showNamed(this, QStringLiteral("staButton%1").arg(reel), true);
+        if (reel == 1) {
+            for (int k = 1; k <= reels::Reels; ++k)
+                showNamed(this, QStringLiteral("stoButton%1").arg(k), false);
+        }
+        FindComponent(QStringLiteral("staButton%1").arg(reel))->setFocus(); // keyboard play: space starts the reel
+    });
+    connect(m, &Machine::reelStarted, this, [this](int reel) {
+        showNamed(this, QStringLiteral("staButton%1").arg(reel), false);
+        QWidget *stop = FindComponent(QStringLiteral("stoButton%1").arg(reel));
+        stop->show();
+        stop->setEnabled(true);
+        stop->setFocus(); // keyboard play: space or Enter stops the reel
+    });
+    connect(m, &Machine::progressChanged, this, [this](int) {
+        ProgressBar1->setValue(std::min(ProgressBar1->value() + 1, ProgressBar1->maximum()));
+    });
+    connect(m, &Machine::progressFinished, ProgressPanel, &QWidget::hide);
+    connect(m, &Machine::evaluated, this, [this](const evaluation::Outcome &outcome) {
+        AuswertEdit1->setText(outcome.verdict);
+        if (!outcome.cheer.isEmpty())
+            AuswertEdit1a->setText(outcome.cheer);
+        AuswertEdit2->setText(outcome.payoutLine);
+        AuswertEdit3->setText(QStringLiteral("The bank manager says:"));
+        AuswertEdit4->setText(outcome.balanceLine);
+    });
+    connect(m, &Machine::soundWanted, this, [this](Machine::Sound sound) {
+        switch (sound) {
+        case Machine::Sound::ReelTick: Mukke(Timer1); break;
+        case Machine::Sound::StakeAccepted: Mukke(SetzOkBtn); break;
+        case Machine::Sound::Evaluation: Mukke(Hilftimer); break;
+        case Machine::Sound::PlayAgain: Mukke(Gameov2Btn); break;
+        }
+    });
+    connect(m, &Machine::readOut, this, [this](qint32 balance) { sprechen(balance); });
+}
+
 void TGlForm::Einstellungen()
 {
     InitabortButton->hide();
-    LoadBtn->setEnabled(true);
-    HilfTimer2->setEnabled(false);
-    Hilftimer->setEnabled(false);
-    Timer1->setEnabled(false);
-    state.quitAfterChampion = false;
-    Edit1->setText(QStringLiteral("ROCK"));
-    Edit2->setText(QStringLiteral("ON"));
-    Edit3->setText(QStringLiteral("BUDDY!!!!!"));
+    m_machine->reset();
     HilfEdit->setFocus();
-    state.lampPhase = 1;
-    for (int n = 1; n <= reels::Lamps; ++n) {
-        showNamed(this, QStringLiteral("Im%1").arg(n), false);
-        showNamed(this, QStringLiteral("i%1").arg(n), true);
-    }
-    lightLamps(this, 1, true);
-    for (int k = 1; k <= reels::Reels; ++k)
-        state.stopPosition[k] = reels::firstImage(k);
-    for (int m = 1; m <= reels::Reels * reels::PicturesPerReel; ++m)
-        showNamed(this, QStringLiteral("Image%1").arg(m), false);
-    for (int k = 1; k <= reels::Reels; ++k)
-        showNamed(this, QStringLiteral("Image%1").arg(reels::firstImage(k)), true);
-    SpiBitBtn->setEnabled(true);
     for (int k = 1; k <= reels::Reels; ++k) {
         showNamed(this, QStringLiteral("staButton%1").arg(k), false);
         showNamed(this, QStringLiteral("stoButton%1").arg(k), false);
         FindComponent(QStringLiteral("stoButton%1").arg(k))->setEnabled(true);
     }
-    Auswertbox->hide();
 }
 
 void TGlForm::Init()
 {
-    Timer1->setInterval(reels::SpinInterval);
-    state.currentReel = 1;
-    showNamed(this, QStringLiteral("staButton1"), true);
-    for (int k = 1; k <= reels::Reels; ++k)
-        showNamed(this, QStringLiteral("stoButton%1").arg(k), false);
-    FindComponent(QStringLiteral("staButton1"))->setFocus(); // keyboard play: space starts the reel
+    m_machine->offerFirstReel();
 }
 
-void TGlForm::staButtonClick(QObject *Sender)
+void TGlForm::staButtonClick(QObject *)
 {
-    state.stopRequest = false;
-    Timer1->setEnabled(true);
-    qobject_cast<QWidget *>(Sender)->hide();
-    QWidget *stop = FindComponent(QStringLiteral("stoButton%1").arg(state.currentReel));
-    stop->show();
-    stop->setEnabled(true);
-    stop->setFocus(); // keyboard play: space or Enter stops the reel
-    state.shownPicture = state.stopPosition[state.currentReel];
+    m_machine->startReel();
 }
 
 void TGlForm::stoButtonClick(QObject *Sender)
 {
-    state.stopRequest = true;
+    m_machine->requestStop();
     qobject_cast<QWidget *>(Sender)->setEnabled(false);
 }
 
 void TGlForm::Timer1Timer(QObject *)
 {
-    const int reel = state.currentReel;
-    showNamed(this, QStringLiteral("Image%1").arg(state.shownPicture), false);
-    state.shownPicture = reels::nextImage(state.shownPicture, reel);
-    showNamed(this, QStringLiteral("Image%1").arg(state.shownPicture), true);
-    EditAusgabe(reel);
-    Leuchten();
-    Mukke(Timer1);
-    if (state.stopRequest)
-        Timer1->setInterval(Timer1->interval() + reels::SlowDownStep);
-    if (Timer1->interval() > reels::StopAbove) {
-        state.stopPosition[reel] = state.shownPicture;
-        Timer1->setEnabled(false);
-        if (reel == reels::Reels) {
-            state.rounds += 1;
-            progress();
-        } else {
-            state.currentReel = reel + 1;
-            showNamed(this, QStringLiteral("StaButton%1").arg(state.currentReel), true);
-            FindComponent(QStringLiteral("StaButton%1").arg(state.currentReel))->setFocus();
-            Timer1->setInterval(reels::SpinInterval);
-        }
-    }
-}
-
-void TGlForm::EditAusgabe(int reel)
-{
-    const QString text = reels::symbolText(reels::picturePosition(state.shownPicture, reel));
-    if (!text.isEmpty())
-        component<QLineEdit>(QStringLiteral("Edit%1").arg(reel))->setText(text);
-}
-
-void TGlForm::Leuchten()
-{
-    lightLamps(this, state.lampPhase, false);
-    state.lampPhase = reels::nextLampPhase(state.lampPhase);
-    lightLamps(this, state.lampPhase, true);
+    m_machine->reelTick();
 }

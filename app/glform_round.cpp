@@ -5,7 +5,6 @@
 
 #include "core/errors.h"
 #include "app/glform.h"
-#include "machine/evaluation.h"
 #include "machine/gametimer.h"
 
 #include <QApplication>
@@ -16,103 +15,88 @@
 
 qint32 TGlForm::balance() const
 {
-    return strToInt(PunkteEdit->text());
+    return m_machine->balance();
 }
 
-void TGlForm::setBalance(qint64 balance)
+void TGlForm::setBalance(qint32 balance)
 {
-    PunkteEdit->setText(QString::number(balance));
+    m_machine->setBalance(balance);
+}
+
+void TGlForm::showPhase(Machine::Phase phase)
+{
+    switch (phase) {
+    case Machine::Phase::Staking:
+        GeSe->show();
+        SetzEdit->setFocus();
+        SetzEdit->selectAll();
+        break;
+    case Machine::Phase::Spinning:
+        GeSe->hide();
+        break;
+    case Machine::Phase::Progress:
+        ProgressPanel->show();
+        ProgressBar1->setRange(0, Machine::ProgressSteps);
+        ProgressBar1->setValue(1);
+        break;
+    case Machine::Phase::Evaluated:
+        Auswertbox->show();
+        AuswertEdit1a->clear();
+        break;
+    case Machine::Phase::Idle:
+        Auswertbox->hide();
+        break;
+    case Machine::Phase::GameOver:
+        Auswertbox->hide();
+        GameOver->show();
+        break;
+    }
 }
 
 void TGlForm::SpiBitBtnClick(QObject *)
 {
-    LoadBtn->setEnabled(false);
-    GeSe->show();
-    SetzEdit->setFocus();
-    SetzEdit->selectAll();
-    SpiBitBtn->setEnabled(false);
+    m_machine->play();
 }
 
 void TGlForm::SetzOkBtnClick(QObject *)
 {
     if (SetzEdit->text().isEmpty())
         SetzEdit->setText(QStringLiteral("0"));
-    const qint32 stake = strToInt(SetzEdit->text());
-    const qint32 money = balance();
-    if (stake > money || stake < 0) {
+    if (!m_machine->acceptStake(strToInt(SetzEdit->text()))) {
         m_platform.dialogs->showMessage(QStringLiteral("That`s really impossible!!!"));
         SetzEdit->setText(PunkteEdit->text());
-        return;
     }
-    state.stake = stake;
-    GeSe->hide();
-    Init();
-    Mukke(SetzOkBtn);
 }
 
 void TGlForm::progress()
 {
-    ProgressPanel->show();
-    ProgressBar1->setRange(0, 15);
-    ProgressBar1->setValue(1);
-    state.progressTicks = 0;
-    Hilftimer->setInterval(100);
-    Hilftimer->setEnabled(true);
+    m_machine->startProgress();
 }
 
 void TGlForm::HilftimerTimer(QObject *)
 {
-    state.progressTicks += 1;
-    ProgressBar1->setValue(std::min(ProgressBar1->value() + 1, ProgressBar1->maximum()));
-    if (state.progressTicks == 15) {
-        ProgressPanel->hide();
-        Hilftimer->setEnabled(false);
-        Mukke(Hilftimer);
-        Auswertung();
-    }
+    m_machine->progressTick();
 }
 
 void TGlForm::Auswertung()
 {
-    Auswertbox->show();
-    AuswertEdit1a->clear();
-    const int matches = evaluation::matchCount(Edit1->text(), Edit2->text(), Edit3->text());
-    const evaluation::Outcome outcome = evaluation::evaluate(matches, state.stake, balance());
-    AuswertEdit1->setText(outcome.verdict);
-    if (!outcome.cheer.isEmpty())
-        AuswertEdit1a->setText(outcome.cheer);
-    AuswertEdit2->setText(outcome.payoutLine);
-    setBalance(outcome.balance);
-    AuswertEdit3->setText(QStringLiteral("The bank manager says:"));
-    AuswertEdit4->setText(outcome.balanceLine);
-    HilfTimer2->setEnabled(true);
+    m_machine->evaluate();
 }
 
 void TGlForm::HilfTimer2Timer(QObject *)
 {
-    // The timer is off before the read-out starts: a word waited for must not let it tick again.
-    HilfTimer2->setEnabled(false);
-    sprechen(balance());
-    // Closed and replayed within the 100 ms before the read-out: the new round keeps "load" locked.
-    const bool newRoundRunning = !Auswertbox->isVisible() && !SpiBitBtn->isEnabled();
-    if (!newRoundRunning)
-        LoadBtn->setEnabled(true);
+    m_machine->readOutTick();
 }
 
 void TGlForm::BitBtn2Click(QObject *)
 {
-    Auswertbox->hide();
-    if (balance() <= 0)
-        GameOver->show();
-    SpiBitBtn->setEnabled(true);
+    m_machine->closeEvaluation();
 }
 
 void TGlForm::Gameov2BtnClick(QObject *)
 {
     GameOver->hide();
-    Mukke(Gameov2Btn);
-    PunkteEdit->setText(QStringLiteral("250"));
-    state.rounds = 0;
+    m_machine->playAgain();
 }
 
 void TGlForm::Gameov1BtnClick(QObject *)

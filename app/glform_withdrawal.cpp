@@ -6,7 +6,6 @@
 #include "core/errors.h"
 #include "app/glform.h"
 #include "app/printform.h"
-#include "cheque/withdrawal.h"
 
 #include <QLineEdit>
 
@@ -21,8 +20,7 @@ void TGlForm::OkgetButtonClick(QObject *)
     if (getEdit->text().isEmpty())
         getEdit->setText(QStringLiteral("0"));
     const qint32 amount = strToInt(getEdit->text());
-    const qint32 money = balance();
-    switch (withdrawal::check(amount, money, state.stake)) {
+    switch (m_machine->withdraw(amount)) {
     case withdrawal::Verdict::Impossible:
         m_platform.dialogs->showMessage(QStringLiteral("That`s really impossible!!!"));
         getEdit->setText(PunkteEdit->text());
@@ -33,13 +31,13 @@ void TGlForm::OkgetButtonClick(QObject *)
     case withdrawal::Verdict::Allowed:
         break;
     }
+    // Written for the design's sake; the cheque takes the payee from the roster.
     HilfmirEdit->setText(m_roster.playerName());
-    setBalance(qint64(money) - amount);
     try {
         m_printForm->showCheque();
     } catch (const EPrinterError &) {
         // No cheque, no withdrawal: the money stays and the panel stays open for another try.
-        setBalance(money);
+        m_machine->cancelWithdrawal(amount);
         throw;
     }
     getPanel->hide();

@@ -90,7 +90,7 @@ void TPrintForm::setLabel(QLabel *label, const QString &text)
 
 void TPrintForm::FormShow(QObject *)
 {
-    setLabel(Label1, m_glForm->HilfmirEdit->text());
+    setLabel(Label1, m_glForm->roster().playerName());
     setLabel(Label3, m_glForm->getEdit->text() + QStringLiteral("  Dollars"));
     setLabel(Label4, m_glForm->platform().clock->shortDateText());
     setLabel(Label7, m_glForm->ErhalterEdit->text() + QStringLiteral("-Dollars"));

@@ -8,25 +8,23 @@
 // step to step whatever the step itself costs, and from now otherwise. Precise, since the reel's 75 ms
 // steps and slowing gaps are what the player feels.
 
+#include "machine/ticker.h"
+
 #include <QObject>
 #include <QTimer>
-#include <functional>
 
 class QSocketNotifier;
 
-class GameTimer : public QObject {
+class GameTimer : public QObject, public Ticker {
     Q_OBJECT
 public:
     explicit GameTimer(const QString &name, int interval, QObject *parent = nullptr);
     ~GameTimer() override;
 
-    bool enabled() const { return m_enabled; }
-    void setEnabled(bool enabled);
-    int interval() const { return m_interval; }
-    void setInterval(int ms);
-
-    /// Called at every tick; the main window wraps its handler in the error display.
-    std::function<void()> onTimer;
+    bool enabled() const override { return m_enabled; }
+    void setEnabled(bool enabled) override;
+    int interval() const override { return m_interval; }
+    void setInterval(int ms) override;
 
 private:
     void restart();

@@ -48,8 +48,8 @@ Timing evaluate(TGlForm &form)
     form.Edit1->setText(QStringLiteral("zum"));
     form.Edit2->setText(QStringLiteral("Tiq"));
     form.Edit3->setText(QStringLiteral("Plimo"));
-    form.PunkteEdit->setText(QStringLiteral("1000"));
-    form.state.stake = 10;
+    form.setBalance(1000);
+    form.machine().setStake(10);
     form.progress();
     for (int i = 0; i < 14; ++i)
         form.HilftimerTimer(form.Hilftimer);

@@ -125,13 +125,13 @@ void ErrorDisplayTest::badStakeIsReportedAndTheGameGoesOn()
     // The stake handler ended at the conversion: the panel stays, nothing was accepted or played.
     QVERIFY(form.GeSe->isVisible());
     QVERIFY(!form.FindComponent(QStringLiteral("staButton1"))->isVisible());
-    QCOMPARE(form.state.stake, 0);
+    QCOMPARE(form.machine().stake(), 0);
     QVERIFY(game.sound.played.empty());
     QCOMPARE(form.PunkteEdit->text(), QStringLiteral("250"));
 
     form.SetzEdit->setText(QStringLiteral("12"));
     QTest::mouseClick(form.SetzOkBtn, Qt::LeftButton);
-    QCOMPARE(form.state.stake, 12);
+    QCOMPARE(form.machine().stake(), 12);
     QVERIFY(form.FindComponent(QStringLiteral("staButton1"))->isVisible());
     QCOMPARE(game.dialogs.errors.size(), 1);
 }

@@ -130,7 +130,7 @@ void KeysTest::enterClicksTheFocusedButton()
     QTest::keyClick(form.RekBitBtn, Qt::Key_Return);
     QVERIFY(form.RekordPan->isVisible());
     QVERIFY(form.GeSe->isVisible());
-    QCOMPARE(form.state.stake, 0);
+    QCOMPARE(form.machine().stake(), 0);
 }
 
 void KeysTest::enterInTheStakeFieldAcceptsTheStake()
@@ -143,7 +143,7 @@ void KeysTest::enterInTheStakeFieldAcceptsTheStake()
     QCOMPARE(QApplication::focusWidget(), form.SetzEdit);
     QTest::keyClicks(form.SetzEdit, QStringLiteral("25"));
     QTest::keyClick(form.SetzEdit, Qt::Key_Return);
-    QCOMPARE(form.state.stake, 25);
+    QCOMPARE(form.machine().stake(), 25);
     QVERIFY(!form.GeSe->isVisible());
     QVERIFY(form.FindComponent(QStringLiteral("staButton1"))->isVisible());
     QCOMPARE(game.sound.paths(), QStringList{QStringLiteral("data/Anfang.wav")});
@@ -200,7 +200,7 @@ void KeysTest::escapeDoesNothing()
     QCoreApplication::processEvents();
     QCOMPARE(panelsInView(form), before);
     QCOMPARE(form.SetzEdit->text(), QStringLiteral("7"));
-    QCOMPARE(form.state.stake, 0);
+    QCOMPARE(form.machine().stake(), 0);
 }
 
 void KeysTest::qAloneOnAButtonQuits_data()
@@ -392,7 +392,7 @@ void KeysTest::altQQuitsToTheChampionWhenTheBalanceBeatsIt()
     QTest::keyClick(form.SpiBitBtn, Qt::Key_Q, Qt::AltModifier);
     QTRY_VERIFY(form.RekordPan->isVisible());
     QVERIFY(!form.EndePanel->isVisible());
-    QVERIFY(form.state.quitAfterChampion);
+    QVERIFY(form.machine().quitAfterChampion());
     // Enter with the focus off the buttons closes the champion panel, and the goodbye panel follows.
     QVERIFY(focusOn(form.PunkteEdit));
     QTest::keyClick(form.PunkteEdit, Qt::Key_Return);

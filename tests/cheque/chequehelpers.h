@@ -22,8 +22,8 @@ inline void newPlayer(TGlForm &form, const QString &name, const QString &balance
     form.InitnewBtn->click();
     form.InitEdit->setText(name);
     form.InitOkBtn->click();
-    form.PunkteEdit->setText(balance);
-    form.state.rounds = rounds;
+    form.setBalance(balance.toInt());
+    form.machine().setRounds(rounds);
 }
 
 /// Sets the length bytes and the characters of name and date, the balance and the rounds of one

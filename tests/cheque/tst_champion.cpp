@@ -156,7 +156,7 @@ void ChampionTest::secondPressShowsTheSameChampion()
 
     // Same balance, a day later: no new champion, so the date stays.
     game.clock.dateText = QStringLiteral("17.12.26");
-    form.state.rounds = 3;
+    form.machine().setRounds(3);
     form.RekBitBtn->click();
     QCOMPARE(game.savBytes(), afterFirst);
     QVERIFY(form.RekordPan->isVisible());
@@ -242,7 +242,7 @@ void ChampionTest::quitWithoutRecordSaysGoodbyeAtOnce()
     QVERIFY(!form.GetBitBtn->isVisible());
     QVERIFY(game.sound.played.empty());
     QCOMPARE(game.savBytes(), before);
-    QVERIFY(!form.state.quitAfterChampion);
+    QVERIFY(!form.machine().quitAfterChampion());
 }
 
 void ChampionTest::championOkWithoutQuitGoesBackToTheGame()

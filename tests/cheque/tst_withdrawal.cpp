@@ -26,7 +26,7 @@ void openWithdrawal(GameFixture &game, const QString &balance, qint64 stake)
     game.start();
     TGlForm &form = game.form();
     newPlayer(form, QStringLiteral("Ann"), balance);
-    form.state.stake = stake;
+    form.machine().setStake(stake);
     QTest::mouseClick(form.GetBitBtn, Qt::LeftButton);
 }
 

@@ -111,7 +111,7 @@ const QList<int> SlowingGaps = {225, 375, 525, 675, 825, 975};
 /// Starts the current reel, lets it step freeSteps times, clicks its stop and lets it come to rest.
 Run spin(TGlForm &form, int freeSteps)
 {
-    const int reel = form.state.currentReel;
+    const int reel = form.machine().currentReel();
     QTest::mouseClick(startButton(form, reel), Qt::LeftButton);
     for (int i = 0; i < freeSteps; ++i)
         tick(form);
@@ -151,8 +151,8 @@ void ReelsTest::restsOnThePictureAfterTheOneInViewAtStop()
     // Earlier reels are stopped before their first step: each rests on its second picture.
     for (int k = 1; k < reel; ++k)
         QCOMPARE(spin(form, 0).steps, 7);
-    QCOMPARE(form.state.currentReel, reel);
-    const int roundsBefore = form.state.rounds;
+    QCOMPARE(form.machine().currentReel(), reel);
+    const int roundsBefore = form.machine().rounds();
 
     QTest::mouseClick(startButton(form, reel), Qt::LeftButton);
     QVERIFY(!startButton(form, reel)->isVisible());
@@ -178,7 +178,7 @@ void ReelsTest::restsOnThePictureAfterTheOneInViewAtStop()
     QCOMPARE(run.gaps, SlowingGaps);
     QCOMPARE(positionsInView(form, reel), QList<int>{rest});
     QCOMPARE(symbolField(form, reel)->text(), reels::symbolText(rest));
-    QCOMPARE(form.state.stopPosition[reel], reels::firstImage(reel) + rest - 1);
+    QCOMPARE(form.machine().stopPosition(reel), reels::firstImage(reel) + rest - 1);
     QCOMPARE(game.sound.played.size() - playedBefore, std::size_t(7));
     for (auto i = playedBefore; i < game.sound.played.size(); ++i) {
         QCOMPARE(game.sound.played[i].path, QStringLiteral("data/Wechsel.wav"));
@@ -189,23 +189,23 @@ void ReelsTest::restsOnThePictureAfterTheOneInViewAtStop()
 
     if (reel < 3) {
         // The next reel is offered at the free-running pace; the round is not over.
-        QCOMPARE(form.state.currentReel, reel + 1);
+        QCOMPARE(form.machine().currentReel(), reel + 1);
         QVERIFY(startButton(form, reel + 1)->isVisible());
         QCOMPARE(form.Timer1->interval(), 75);
-        QCOMPARE(form.state.rounds, roundsBefore);
+        QCOMPARE(form.machine().rounds(), roundsBefore);
         QVERIFY(!form.ProgressPanel->isVisible());
         QVERIFY(!form.Hilftimer->enabled());
     } else {
-        QCOMPARE(form.state.currentReel, 3);
+        QCOMPARE(form.machine().currentReel(), 3);
         for (int k = 1; k <= 3; ++k) {
             QVERIFY(!startButton(form, k)->isVisible());
             QVERIFY(stopButton(form, k)->isVisible() && !stopButton(form, k)->isEnabled());
         }
-        QCOMPARE(form.state.rounds, roundsBefore + 1);
+        QCOMPARE(form.machine().rounds(), roundsBefore + 1);
         QVERIFY(form.ProgressPanel->isVisible());
         QVERIFY(form.Hilftimer->enabled());
         QCOMPARE(form.Hilftimer->interval(), 100);
-        QCOMPARE(form.state.progressTicks, 0);
+        QCOMPARE(form.machine().progressTicks(), 0);
     }
     QVERIFY(game.dialogs.errors.isEmpty());
 }
@@ -219,19 +219,19 @@ void ReelsTest::stopBeforeTheFirstStepAndTheNextRound()
     QCOMPARE(spin(form, 3).steps, 7);
     QCOMPARE(spin(form, 0).steps, 7);
     QCOMPARE(spin(form, 0).steps, 7);
-    QCOMPARE(form.state.stopPosition[1], 5);
-    QCOMPARE(form.state.stopPosition[2], 8);
-    QCOMPARE(form.state.stopPosition[3], 14);
-    const int phase = form.state.lampPhase;
+    QCOMPARE(form.machine().stopPosition(1), 5);
+    QCOMPARE(form.machine().stopPosition(2), 8);
+    QCOMPARE(form.machine().stopPosition(3), 14);
+    const int phase = form.machine().lampPhase();
     const QList<int> lit = litLamps(form);
-    QCOMPARE(form.state.rounds, 1);
+    QCOMPARE(form.machine().rounds(), 1);
 
     // Round two goes on from where round one stopped: Init touches neither reels nor lamps.
     form.Hilftimer->setEnabled(false);
     form.ProgressPanel->hide();
     form.Init();
-    QCOMPARE(form.state.currentReel, 1);
-    QCOMPARE(form.state.lampPhase, phase);
+    QCOMPARE(form.machine().currentReel(), 1);
+    QCOMPARE(form.machine().lampPhase(), phase);
     QCOMPARE(litLamps(form), lit);
     QCOMPARE(positionsInView(form, 1), QList<int>{5});
     QCOMPARE(form.Edit1->text(), reels::symbolText(5));
@@ -245,10 +245,10 @@ void ReelsTest::stopBeforeTheFirstStepAndTheNextRound()
     QCOMPARE(run.gaps, SlowingGaps);
     QCOMPARE(positionsInView(form, 1), QList<int>{6});
     QCOMPARE(form.Edit1->text(), reels::symbolText(6));
-    QCOMPARE(form.state.stopPosition[1], 6);
+    QCOMPARE(form.machine().stopPosition(1), 6);
     // 24 steps in round one and 7 now, from phase 1: the phase went on counting across the rounds.
-    QCOMPARE(form.state.lampPhase, 2);
-    QCOMPARE(litLamps(form), everyFifthFrom(form.state.lampPhase));
+    QCOMPARE(form.machine().lampPhase(), 2);
+    QCOMPARE(litLamps(form), everyFifthFrom(form.machine().lampPhase()));
     // Reel 2 picks up from its own stop position too.
     QTest::mouseClick(startButton(form, 2), Qt::LeftButton);
     tick(form);
@@ -271,7 +271,7 @@ void ReelsTest::lampsChaseOneLampPerStep()
     }
     tick(form);
     QCOMPARE(litLamps(form), (QList<int>{1, 6, 11, 16, 21, 26}));
-    QCOMPARE(form.state.lampPhase, 1);
+    QCOMPARE(form.machine().lampPhase(), 1);
 }
 
 void ReelsTest::machineResetPutsReelsAndLampsBack()
@@ -285,16 +285,16 @@ void ReelsTest::machineResetPutsReelsAndLampsBack()
     tick(form);
     tick(form);
     QVERIFY(form.Timer1->enabled());
-    const int rounds = form.state.rounds;
+    const int rounds = form.machine().rounds();
 
     form.Einstellungen();
     QVERIFY(!form.Timer1->enabled());
     QCOMPARE(form.Timer1->interval(), 75); // the interval is not the reset's business
-    QCOMPARE(form.state.lampPhase, 1);
+    QCOMPARE(form.machine().lampPhase(), 1);
     QCOMPARE(litLamps(form), everyFifthFrom(1));
-    QCOMPARE(form.state.stopPosition[1], 1);
-    QCOMPARE(form.state.stopPosition[2], 7);
-    QCOMPARE(form.state.stopPosition[3], 13);
+    QCOMPARE(form.machine().stopPosition(1), 1);
+    QCOMPARE(form.machine().stopPosition(2), 7);
+    QCOMPARE(form.machine().stopPosition(3), 13);
     for (int k = 1; k <= 3; ++k) {
         QCOMPARE(positionsInView(form, k), QList<int>{1});
         QVERIFY(!startButton(form, k)->isVisible());
@@ -304,7 +304,7 @@ void ReelsTest::machineResetPutsReelsAndLampsBack()
     QCOMPARE(form.Edit1->text(), QStringLiteral("ROCK"));
     QCOMPARE(form.Edit2->text(), QStringLiteral("ON"));
     QCOMPARE(form.Edit3->text(), QStringLiteral("BUDDY!!!!!"));
-    QCOMPARE(form.state.rounds, rounds);
+    QCOMPARE(form.machine().rounds(), rounds);
 
     // The next round starts every reel from its first picture, and its first step replaces the text.
     form.Init();

@@ -121,7 +121,7 @@ void PlayerSelectionTest::newPlayer()
         QCOMPARE(form.roster().playerName(), storedNames.first());
         QCOMPARE(form.PunkteEdit->text(), QStringLiteral("77"));
         QCOMPARE(form.roster().currentEntry(), 0);
-        QCOMPARE(form.state.rounds, 9);
+        QCOMPARE(form.machine().rounds(), 9);
         QCOMPARE(form.Edit1->text(), QStringLiteral("dirty"));
         return;
     }
@@ -129,7 +129,7 @@ void PlayerSelectionTest::newPlayer()
     QCOMPARE(form.roster().playerName(), name);
     QCOMPARE(form.PunkteEdit->text(), QStringLiteral("250"));
     QCOMPARE(form.roster().currentEntry(), -1);
-    QCOMPARE(form.state.rounds, 0);
+    QCOMPARE(form.machine().rounds(), 0);
     QCOMPARE(form.InitEdit->text(), QString());
     QVERIFY(!form.NamePanel->isVisible());
     QVERIFY(!form.InitPanel->isVisible());
@@ -176,7 +176,7 @@ void PlayerSelectionTest::load()
     const RosterRecord &record = players[row];
     QCOMPARE(form.PunkteEdit->text(), QString::number(record.balance()));
     QCOMPARE(form.roster().playerName(), record.name());
-    QCOMPARE(form.state.rounds, record.rounds());
+    QCOMPARE(form.machine().rounds(), record.rounds());
     QCOMPARE(form.roster().currentEntry(), row);
     QVERIFY(!form.InitPanel->isVisible());
     QVERIFY(form.GetBitBtn->isVisible());
@@ -245,7 +245,7 @@ void PlayerSelectionTest::saveTwice()
     QCOMPARE(form.roster().currentEntry(), 0);
 
     form.setBalance(1234);
-    form.state.rounds = 5;
+    form.machine().setRounds(5);
     QVERIFY(press(form.SaveBtn));
     const QByteArray second = champion + bytesOf(stored(QStringLiteral("Nora"), 1234, 5));
     QCOMPARE(game.savBytes(), second);
@@ -550,7 +550,7 @@ void PlayerSelectionTest::abortKeepsPlayer()
     QVERIFY(form.GetBitBtn->isVisible());
     QCOMPARE(form.roster().playerName(), QStringLiteral("Carl"));
     QCOMPARE(form.roster().currentEntry(), 2);
-    QCOMPARE(form.state.rounds, 333);
+    QCOMPARE(form.machine().rounds(), 333);
     QCOMPARE(form.PunkteEdit->text(), QStringLiteral("99"));
     QCOMPARE(game.savBytes(), before);
 }

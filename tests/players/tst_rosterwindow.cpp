@@ -224,7 +224,7 @@ void RosterWindowTest::savedPlayerComesBackAfterRestart()
         typeName(form, QString::fromUtf8("Sören"));
         QVERIFY(press(form.InitOkBtn));
         form.setBalance(1234);
-        form.state.rounds = 17;
+        form.machine().setRounds(17);
         QVERIFY(press(form.SaveBtn));
         first.close();
         QCOMPARE(first.dialogs.errors, QStringList());
@@ -239,7 +239,7 @@ void RosterWindowTest::savedPlayerComesBackAfterRestart()
     QVERIFY(press(form.InitloadBtn));
     QCOMPARE(form.roster().playerName(), QString::fromUtf8("Sören"));
     QCOMPARE(form.PunkteEdit->text(), QStringLiteral("1234"));
-    QCOMPARE(form.state.rounds, 17);
+    QCOMPARE(form.machine().rounds(), 17);
     QCOMPARE(form.roster().currentEntry(), 0);
     QCOMPARE(second.dialogs.errors, QStringList());
 }

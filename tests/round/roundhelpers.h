@@ -77,12 +77,12 @@ inline void placeStake(TGlForm &form, const QString &stake)
 inline bool spinTo(TGlForm &form, int reel, int target)
 {
     QPushButton *start = button(form, QStringLiteral("staButton%1").arg(reel));
-    if (!start->isVisible() || form.state.currentReel != reel) {
+    if (!start->isVisible() || form.machine().currentReel() != reel) {
         qWarning() << "reel" << reel << "cannot be started";
         return false;
     }
     const int base = 6 * (reel - 1);
-    const int from = form.state.stopPosition[reel] - base;
+    const int from = form.machine().stopPosition(reel) - base;
     const int freeSteps = ((target - from - 1) % 6 + 6) % 6;
     start->click();
     for (int i = 0; i < freeSteps; ++i)
@@ -95,8 +95,8 @@ inline bool spinTo(TGlForm &form, int reel, int target)
         }
         tickReel(form);
     }
-    if (form.Timer1->enabled() || form.state.stopPosition[reel] != base + target) {
-        qWarning() << "reel" << reel << "rests on image" << form.state.stopPosition[reel] << "not" << base + target
+    if (form.Timer1->enabled() || form.machine().stopPosition(reel) != base + target) {
+        qWarning() << "reel" << reel << "rests on image" << form.machine().stopPosition(reel) << "not" << base + target
                    << "timer on:" << form.Timer1->enabled();
         return false;
     }

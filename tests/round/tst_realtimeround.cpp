@@ -105,7 +105,7 @@ void RealTimeRoundTest::roundFromPlayToSpokenBalance()
         // The stop click gives exactly 7 more steps, each with its tick.
         QCOMPARE(sound.paths().count(QStringLiteral("data/Wechsel.wav")) - ticksBefore, 7);
     }
-    QCOMPARE(form.state.rounds, 1);
+    QCOMPARE(form.machine().rounds(), 1);
 
     QTRY_VERIFY_WITH_TIMEOUT(form.Auswertbox->isVisible(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(form.LoadBtn->isEnabled(), 30000);

@@ -111,7 +111,7 @@ void RoundTest::stake()
     game.start();
     TGlForm &form = game.form();
     QVERIFY(newPlayer(form));
-    form.state.stake = 77; // the stake of an earlier round, kept when a new one is refused
+    form.machine().setStake(77); // the stake of an earlier round, kept when a new one is refused
     form.SetzEdit->setText(QStringLiteral("77"));
     form.SpiBitBtn->click();
     QVERIFY(form.GeSe->isVisible());
@@ -124,7 +124,7 @@ void RoundTest::stake()
     else
         form.SetzOkBtn->click();
 
-    QCOMPARE(form.state.stake, stake);
+    QCOMPARE(form.machine().stake(), stake);
     QCOMPARE(form.SetzEdit->text(), fieldAfter);
     QCOMPARE(form.PunkteEdit->text(), QStringLiteral("250"));
     QCOMPARE(game.dialogs.messages, message.isEmpty() ? QStringList() : QStringList{message});
@@ -134,7 +134,7 @@ void RoundTest::stake()
     QVERIFY(!form.SpiBitBtn->isEnabled());
     QVERIFY(!form.LoadBtn->isEnabled());
     if (accepted) {
-        QCOMPARE(form.state.currentReel, 1);
+        QCOMPARE(form.machine().currentReel(), 1);
         QCOMPARE(form.Timer1->interval(), 75);
         QCOMPARE(playedSince(game.sound, playedBefore), QStringList{QStringLiteral("data/Anfang.wav")});
         QVERIFY(!game.sound.played.back().waited);
@@ -201,7 +201,7 @@ void RoundTest::outcome()
     QCOMPARE(form.AuswertEdit3->text(), QStringLiteral("The bank manager says:"));
     QCOMPARE(form.AuswertEdit4->text(), QLatin1Char('"') + balance + QLatin1Char('"'));
     QCOMPARE(form.PunkteEdit->text(), balance);
-    QCOMPARE(form.state.rounds, 1);
+    QCOMPARE(form.machine().rounds(), 1);
     QVERIFY(form.HilfTimer2->enabled());
 
     const qsizetype before = game.sound.played.size();
@@ -343,12 +343,12 @@ void RoundTest::progressStartsAtOneEveryRound()
         QVERIFY(!form.ProgressPanel->isVisible());
         QVERIFY(spinTo(form, 3, round + 4));
 
-        QCOMPARE(form.state.rounds, round);
+        QCOMPARE(form.machine().rounds(), round);
         QVERIFY(form.ProgressPanel->isVisible());
         QCOMPARE(form.ProgressBar1->minimum(), 0);
         QCOMPARE(form.ProgressBar1->maximum(), 15);
         QCOMPARE(form.ProgressBar1->value(), 1);
-        QCOMPARE(form.state.progressTicks, 0);
+        QCOMPARE(form.machine().progressTicks(), 0);
         QVERIFY(form.Hilftimer->enabled());
         QCOMPARE(form.Hilftimer->interval(), 100);
 
@@ -460,8 +460,8 @@ void RoundTest::gameOverPlayAgain()
     form.Gameov2Btn->click();
     QVERIFY(!form.GameOver->isVisible());
     QCOMPARE(form.PunkteEdit->text(), QStringLiteral("250"));
-    QCOMPARE(form.state.rounds, 0);
-    QCOMPARE(form.state.stake, qint64(250));
+    QCOMPARE(form.machine().rounds(), 0);
+    QCOMPARE(form.machine().stake(), qint64(250));
     QCOMPARE(form.SetzEdit->text(), QStringLiteral("250"));
     QCOMPARE(form.roster().playerName(), QStringLiteral("Bea"));
     QCOMPARE(form.roster().currentEntry(), -1);
@@ -549,9 +549,9 @@ void RoundTest::roundGoesOnWithoutEffect()
     for (int round = 1; round <= 2; ++round) {
         placeStake(form, QStringLiteral("50"));
         QVERIFY(!form.GeSe->isVisible());
-        QCOMPARE(form.state.stake, qint64(50));
+        QCOMPARE(form.machine().stake(), qint64(50));
         QVERIFY(spinAndEvaluate(form, 2, 2, 2));
-        QCOMPARE(form.state.rounds, round);
+        QCOMPARE(form.machine().rounds(), round);
         QCOMPARE(form.AuswertEdit2->text(), QStringLiteral("Your profit is 200"));
         const QString balance = QString::number(250 + 200 * round);
         QCOMPARE(form.PunkteEdit->text(), balance);
