@@ -5,6 +5,8 @@
 // The slot machine without its window: the balance, the stake, the rounds, the reels, the lamp ring,
 // the progress of the evaluation and the phase of the round. It is driven by the window's events and
 // by three tickers, and tells whoever shows it what changed, in the order the player sees it.
+// Whoever owns the tickers calls reelTick, progressTick and readOutTick at their ticks: the window
+// does so through its error display, the tests by hand.
 
 #include "cheque/withdrawal.h"
 #include "machine/evaluation.h"
