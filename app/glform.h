@@ -104,6 +104,28 @@ public:
     qint32 balance() const;
     void setBalance(qint32 balance);
 
+    GameTimer *Timer1 = nullptr, *Hilftimer = nullptr, *HilfTimer2 = nullptr;
+    MediaPlayer MediaPlayer1;
+
+    /// The play state and the round.
+    const Machine &machine() const { return *m_machine; }
+    Machine &machine() { return *m_machine; }
+
+    /// The roster file, the champion and the player list, and the current player.
+    const Roster &roster() const { return m_roster; }
+
+    /// Runs a handler the way every event is run: an error that leaves it ends it there and is shown
+    /// in the error display; the program goes on.
+    void guard(const std::function<void()> &handler);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    /// Tab and Shift+Tab pass by controls the player cannot see.
+    bool focusNextPrevChild(bool next) override;
+
+private:
     // Controls used by the handlers, named as in the design.
     QLabel *Label2 = nullptr;
     QLineEdit *ErhalterEdit = nullptr, *HilfEdit = nullptr, *HilfmirEdit = nullptr;
@@ -142,28 +164,7 @@ public:
     QMenu *Info1 = nullptr;
     QAction *Info2 = nullptr;
 
-    GameTimer *Timer1 = nullptr, *Hilftimer = nullptr, *HilfTimer2 = nullptr;
-    MediaPlayer MediaPlayer1;
 
-    /// The play state and the round.
-    const Machine &machine() const { return *m_machine; }
-    Machine &machine() { return *m_machine; }
-
-    /// The roster file, the champion and the player list, and the current player.
-    const Roster &roster() const { return m_roster; }
-
-    /// Runs a handler the way every event is run: an error that leaves it ends it there and is shown
-    /// in the error display; the program goes on.
-    void guard(const std::function<void()> &handler);
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    /// Tab and Shift+Tab pass by controls the player cannot see.
-    bool focusNextPrevChild(bool next) override;
-
-private:
     void buildControls();
     void connectRoster();
     void connectMachine();

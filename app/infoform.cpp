@@ -71,7 +71,7 @@ void TInfoForm::showEvent(QShowEvent *event)
 
 void TInfoForm::FormShow(QObject *)
 {
-    Label10->setText(m_glForm->ErhalterEdit->text());
+    Label10->setText(m_glForm->component<QLineEdit>(QStringLiteral("ErhalterEdit"))->text());
 }
 
 void TInfoForm::BitBtn1Click(QObject *)

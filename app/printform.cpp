@@ -91,9 +91,9 @@ void TPrintForm::setLabel(QLabel *label, const QString &text)
 void TPrintForm::FormShow(QObject *)
 {
     setLabel(Label1, m_glForm->roster().playerName());
-    setLabel(Label3, m_glForm->getEdit->text() + QStringLiteral("  Dollars"));
+    setLabel(Label3, m_glForm->component<QLineEdit>(QStringLiteral("getEdit"))->text() + QStringLiteral("  Dollars"));
     setLabel(Label4, m_glForm->platform().clock->shortDateText());
-    setLabel(Label7, m_glForm->ErhalterEdit->text() + QStringLiteral("-Dollars"));
+    setLabel(Label7, m_glForm->component<QLineEdit>(QStringLiteral("ErhalterEdit"))->text() + QStringLiteral("-Dollars"));
     QImage image(size(), QImage::Format_RGB32);
     image.setDotsPerMeterX(qRound(ScreenDpi / 0.0254));
     image.setDotsPerMeterY(qRound(ScreenDpi / 0.0254));

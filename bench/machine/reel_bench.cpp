@@ -7,6 +7,7 @@
 // Next to each run, a bare precise QTimer goes through the same schedule: the floor.
 // Also the cost of opening and starting the tick sound through the media player on SDL.
 
+#include "tests/support/controls.h"
 #include "app/glform.h"
 #include "bench/support/quietgame.h"
 #include "bench/support/report.h"
@@ -144,11 +145,11 @@ void reelTiming(SdlSoundOutput &sdl)
     TGlForm form(Platform{&dialogs, &probe, &systemClock});
     form.show();
     QCoreApplication::processEvents();
-    form.InitEdit->setText(QStringLiteral("Bench"));
-    form.InitOkBtn->click();
-    form.SpiBitBtn->click();
-    form.SetzEdit->setText(QStringLiteral("0"));
-    form.SetzOkBtn->click();
+    ui::InitEdit(form)->setText(QStringLiteral("Bench"));
+    ui::InitOkBtn(form)->click();
+    ui::SpiBitBtn(form)->click();
+    ui::SetzEdit(form)->setText(QStringLiteral("0"));
+    ui::SetzOkBtn(form)->click();
     auto *start = form.component<QPushButton>(QStringLiteral("staButton1"));
     auto *stop = form.component<QPushButton>(QStringLiteral("stoButton1"));
 

@@ -6,6 +6,7 @@
 // that plays nothing, so only the game's own time is left; then with the game's SDL output on the
 // silent dummy driver, where the evaluation sound's own length is taken off.
 
+#include "tests/support/controls.h"
 #include "app/glform.h"
 #include "bench/speech/benchsupport.h"
 #include "bench/support/report.h"
@@ -45,16 +46,16 @@ struct Timing {
 /// One evaluation: reels resting on three different pictures, the progress run to its fifteenth tick.
 Timing evaluate(TGlForm &form)
 {
-    form.Edit1->setText(QStringLiteral("zum"));
-    form.Edit2->setText(QStringLiteral("Tiq"));
-    form.Edit3->setText(QStringLiteral("Plimo"));
+    ui::Edit1(form)->setText(QStringLiteral("zum"));
+    ui::Edit2(form)->setText(QStringLiteral("Tiq"));
+    ui::Edit3(form)->setText(QStringLiteral("Plimo"));
     form.setBalance(1000);
     form.machine().setStake(10);
     form.progress();
     for (int i = 0; i < 14; ++i)
         form.HilftimerTimer(form.Hilftimer);
     QApplication::processEvents(); // the progress bar is drawn; the box is still hidden
-    bench::PaintWatch watch(form.Auswertbox);
+    bench::PaintWatch watch(ui::Auswertbox(form));
 
     QElapsedTimer timer;
     timer.start();
@@ -64,9 +65,9 @@ Timing evaluate(TGlForm &form)
     while (!watch.painted && timer.elapsed() < 5000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     const double shownMs = msSince(timer);
-    if (!watch.painted || !form.Auswertbox->isVisible())
+    if (!watch.painted || !ui::Auswertbox(form)->isVisible())
         qFatal("the evaluation box was not shown");
-    form.BitBtn2Click(form.BitBtn2);
+    form.BitBtn2Click(ui::BitBtn2(form));
     QApplication::processEvents();
     return {handlerMs, shownMs, MediaPlayer::localPath(form.MediaPlayer1.FileName)};
 }
@@ -98,7 +99,7 @@ int main(int argc, char *argv[])
         form.show();
         if (!QTest::qWaitForWindowExposed(&form))
             qFatal("the window did not come up");
-        form.InitPanel->hide(); // as when a player has been chosen; it would cover the box
+        ui::InitPanel(form)->hide(); // as when a player has been chosen; it would cover the box
         std::vector<double> handler, shown;
         evaluate(form); // warm-up: first paint of the box's fonts and glyphs
         for (int i = 0; i < 200; ++i) {
@@ -114,7 +115,7 @@ int main(int argc, char *argv[])
         form.show();
         if (!QTest::qWaitForWindowExposed(&form))
             qFatal("the window did not come up");
-        form.InitPanel->hide(); // as when a player has been chosen; it would cover the box
+        ui::InitPanel(form)->hide(); // as when a player has been chosen; it would cover the box
         std::vector<double> handler, shown;
         for (int i = 0; i < 6; ++i) {
             const Timing t = evaluate(form);

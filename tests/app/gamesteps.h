@@ -5,6 +5,7 @@
 // Steps a player takes, shared by the window's tests: they go through the real buttons so the
 // handlers run the way a click runs them.
 
+#include "support/controls.h"
 #include "support/gamefixture.h"
 
 #include <QLineEdit>
@@ -17,18 +18,18 @@ namespace steps {
 inline void createPlayer(GameFixture &game, const QString &name = QStringLiteral("Anna"))
 {
     TGlForm &form = game.form();
-    QTest::mouseClick(form.InitnewBtn, Qt::LeftButton);
-    form.InitEdit->setText(name);
-    QTest::mouseClick(form.InitOkBtn, Qt::LeftButton);
+    QTest::mouseClick(ui::InitnewBtn(form), Qt::LeftButton);
+    ui::InitEdit(form)->setText(name);
+    QTest::mouseClick(ui::InitOkBtn(form), Qt::LeftButton);
 }
 
 /// "play", a stake, the stake's "OK": the first start button comes up.
 inline void placeStake(GameFixture &game, const QString &stake = QStringLiteral("10"))
 {
     TGlForm &form = game.form();
-    QTest::mouseClick(form.SpiBitBtn, Qt::LeftButton);
-    form.SetzEdit->setText(stake);
-    QTest::mouseClick(form.SetzOkBtn, Qt::LeftButton);
+    QTest::mouseClick(ui::SpiBitBtn(form), Qt::LeftButton);
+    ui::SetzEdit(form)->setText(stake);
+    QTest::mouseClick(ui::SetzOkBtn(form), Qt::LeftButton);
 }
 
 } // namespace steps

@@ -4,6 +4,7 @@
 // The error display: the full-stop rule, what a raising handler leaves behind, and the whole-number
 // conversion whose message is the one players meet most.
 
+#include "support/controls.h"
 #include "core/errors.h"
 #include "app/gamesteps.h"
 #include "machine/gametimer.h"
@@ -99,18 +100,18 @@ void ErrorDisplayTest::raisingHandlerStopsThereAndKeepsWhatItDid()
     TGlForm &form = game.form();
     bool after = false;
     form.guard([&] {
-        form.Edit1->setText(QStringLiteral("before"));
+        ui::Edit1(form)->setText(QStringLiteral("before"));
         form.Init();
         throw EInOutError(100, QStringLiteral("I/O error 100"));
         after = true;
     });
     QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("I/O error 100.")});
     QVERIFY(!after);
-    QCOMPARE(form.Edit1->text(), QStringLiteral("before"));
+    QCOMPARE(ui::Edit1(form)->text(), QStringLiteral("before"));
     QCOMPARE(form.Timer1->interval(), 75);
     // The next event runs as usual.
-    form.guard([&] { form.Edit2->setText(QStringLiteral("next")); });
-    QCOMPARE(form.Edit2->text(), QStringLiteral("next"));
+    form.guard([&] { ui::Edit2(form)->setText(QStringLiteral("next")); });
+    QCOMPARE(ui::Edit2(form)->text(), QStringLiteral("next"));
     QCOMPARE(game.dialogs.errors.size(), 1);
 }
 
@@ -123,14 +124,14 @@ void ErrorDisplayTest::badStakeIsReportedAndTheGameGoesOn()
     steps::placeStake(game, QStringLiteral("12x"));
     QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("'12x' is not a valid integer value.")});
     // The stake handler ended at the conversion: the panel stays, nothing was accepted or played.
-    QVERIFY(form.GeSe->isVisible());
+    QVERIFY(ui::GeSe(form)->isVisible());
     QVERIFY(!form.FindComponent(QStringLiteral("staButton1"))->isVisible());
     QCOMPARE(form.machine().stake(), 0);
     QVERIFY(game.sound.played.empty());
-    QCOMPARE(form.PunkteEdit->text(), QStringLiteral("250"));
+    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("250"));
 
-    form.SetzEdit->setText(QStringLiteral("12"));
-    QTest::mouseClick(form.SetzOkBtn, Qt::LeftButton);
+    ui::SetzEdit(form)->setText(QStringLiteral("12"));
+    QTest::mouseClick(ui::SetzOkBtn(form), Qt::LeftButton);
     QCOMPARE(form.machine().stake(), 12);
     QVERIFY(form.FindComponent(QStringLiteral("staButton1"))->isVisible());
     QCOMPARE(game.dialogs.errors.size(), 1);

@@ -3,6 +3,7 @@
 
 // Keys on the main window: Enter, Escape, Q and Alt+Q, space; the tooltips and mouse cursors.
 
+#include "support/controls.h"
 #include "app/gamesteps.h"
 #include "app/messageboxes.h"
 #include "machine/gametimer.h"
@@ -66,10 +67,10 @@ bool focusOn(QWidget *w)
 QString panelsInView(TGlForm &form)
 {
     QStringList names;
-    for (QWidget *w : {static_cast<QWidget *>(form.InitPanel), static_cast<QWidget *>(form.NamePanel),
-                       static_cast<QWidget *>(form.GeSe), static_cast<QWidget *>(form.Auswertbox),
-                       static_cast<QWidget *>(form.RekordPan), static_cast<QWidget *>(form.GameOver),
-                       static_cast<QWidget *>(form.EndePanel), static_cast<QWidget *>(form.getPanel),
+    for (QWidget *w : {static_cast<QWidget *>(ui::InitPanel(form)), static_cast<QWidget *>(ui::NamePanel(form)),
+                       static_cast<QWidget *>(ui::GeSe(form)), static_cast<QWidget *>(ui::Auswertbox(form)),
+                       static_cast<QWidget *>(ui::RekordPan(form)), static_cast<QWidget *>(ui::GameOver(form)),
+                       static_cast<QWidget *>(ui::EndePanel(form)), static_cast<QWidget *>(ui::getPanel(form)),
                        form.FindComponent(QStringLiteral("staButton1"))}) {
         if (w->isVisible())
             names << w->objectName();
@@ -106,9 +107,9 @@ void KeysTest::enterRightAfterStartUpDoesNothing()
     GameFixture game;
     game.start();
     TGlForm &form = game.form();
-    QCOMPARE(QApplication::focusWidget(), form.HilfEdit);
+    QCOMPARE(QApplication::focusWidget(), ui::HilfEdit(form));
     const QString before = panelsInView(form);
-    QTest::keyClick(form.HilfEdit, Qt::Key(key));
+    QTest::keyClick(ui::HilfEdit(form), Qt::Key(key));
     QCoreApplication::processEvents();
     QCOMPARE(panelsInView(form), before);
     QVERIFY(game.sound.played.empty());
@@ -123,13 +124,13 @@ void KeysTest::enterClicksTheFocusedButton()
     game.start();
     TGlForm &form = game.form();
     steps::createPlayer(game);
-    QTest::mouseClick(form.SpiBitBtn, Qt::LeftButton);
-    QVERIFY(form.GeSe->isVisible());
+    QTest::mouseClick(ui::SpiBitBtn(form), Qt::LeftButton);
+    QVERIFY(ui::GeSe(form)->isVisible());
     // The stake's OK is in view, but the focused button wins.
-    QVERIFY(focusOn(form.RekBitBtn));
-    QTest::keyClick(form.RekBitBtn, Qt::Key_Return);
-    QVERIFY(form.RekordPan->isVisible());
-    QVERIFY(form.GeSe->isVisible());
+    QVERIFY(focusOn(ui::RekBitBtn(form)));
+    QTest::keyClick(ui::RekBitBtn(form), Qt::Key_Return);
+    QVERIFY(ui::RekordPan(form)->isVisible());
+    QVERIFY(ui::GeSe(form)->isVisible());
     QCOMPARE(form.machine().stake(), 0);
 }
 
@@ -139,12 +140,12 @@ void KeysTest::enterInTheStakeFieldAcceptsTheStake()
     game.start();
     TGlForm &form = game.form();
     steps::createPlayer(game);
-    QTest::mouseClick(form.SpiBitBtn, Qt::LeftButton);
-    QCOMPARE(QApplication::focusWidget(), form.SetzEdit);
-    QTest::keyClicks(form.SetzEdit, QStringLiteral("25"));
-    QTest::keyClick(form.SetzEdit, Qt::Key_Return);
+    QTest::mouseClick(ui::SpiBitBtn(form), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), ui::SetzEdit(form));
+    QTest::keyClicks(ui::SetzEdit(form), QStringLiteral("25"));
+    QTest::keyClick(ui::SetzEdit(form), Qt::Key_Return);
     QCOMPARE(form.machine().stake(), 25);
-    QVERIFY(!form.GeSe->isVisible());
+    QVERIFY(!ui::GeSe(form)->isVisible());
     QVERIFY(form.FindComponent(QStringLiteral("staButton1"))->isVisible());
     QCOMPARE(game.sound.paths(), QStringList{QStringLiteral("data/Anfang.wav")});
 }
@@ -155,19 +156,19 @@ void KeysTest::enterClosesTheEvaluationBeforeTheChampionPanel()
     game.start();
     TGlForm &form = game.form();
     steps::createPlayer(game);
-    QTest::mouseClick(form.RekBitBtn, Qt::LeftButton);
-    form.Auswertbox->show();
-    QVERIFY(form.RekordPan->isVisible());
-    QVERIFY(focusOn(form.PunkteEdit));
+    QTest::mouseClick(ui::RekBitBtn(form), Qt::LeftButton);
+    ui::Auswertbox(form)->show();
+    QVERIFY(ui::RekordPan(form)->isVisible());
+    QVERIFY(focusOn(ui::PunkteEdit(form)));
 
-    QTest::keyClick(form.PunkteEdit, Qt::Key_Return);
-    QVERIFY(!form.Auswertbox->isVisible());
-    QVERIFY(form.RekordPan->isVisible());
+    QTest::keyClick(ui::PunkteEdit(form), Qt::Key_Return);
+    QVERIFY(!ui::Auswertbox(form)->isVisible());
+    QVERIFY(ui::RekordPan(form)->isVisible());
 
-    QVERIFY(focusOn(form.PunkteEdit));
-    QTest::keyClick(form.PunkteEdit, Qt::Key_Return);
-    QVERIFY(!form.RekordPan->isVisible());
-    QVERIFY(!form.EndePanel->isVisible());
+    QVERIFY(focusOn(ui::PunkteEdit(form)));
+    QTest::keyClick(ui::PunkteEdit(form), Qt::Key_Return);
+    QVERIFY(!ui::RekordPan(form)->isVisible());
+    QVERIFY(!ui::EndePanel(form)->isVisible());
 }
 
 void KeysTest::enterWithoutDefaultButtonDoesNothing()
@@ -175,13 +176,13 @@ void KeysTest::enterWithoutDefaultButtonDoesNothing()
     GameFixture game;
     game.start();
     TGlForm &form = game.form();
-    QTest::mouseClick(form.InitnewBtn, Qt::LeftButton);
-    QCOMPARE(QApplication::focusWidget(), form.InitEdit);
-    QTest::keyClicks(form.InitEdit, QStringLiteral("Bert"));
-    QTest::keyClick(form.InitEdit, Qt::Key_Return);
-    QVERIFY(form.NamePanel->isVisible());
-    QVERIFY(form.InitPanel->isVisible());
-    QCOMPARE(form.InitEdit->text(), QStringLiteral("Bert"));
+    QTest::mouseClick(ui::InitnewBtn(form), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), ui::InitEdit(form));
+    QTest::keyClicks(ui::InitEdit(form), QStringLiteral("Bert"));
+    QTest::keyClick(ui::InitEdit(form), Qt::Key_Return);
+    QVERIFY(ui::NamePanel(form)->isVisible());
+    QVERIFY(ui::InitPanel(form)->isVisible());
+    QCOMPARE(ui::InitEdit(form)->text(), QStringLiteral("Bert"));
     QVERIFY(form.roster().playerName().isEmpty());
 }
 
@@ -191,15 +192,15 @@ void KeysTest::escapeDoesNothing()
     game.start();
     TGlForm &form = game.form();
     steps::createPlayer(game);
-    QTest::mouseClick(form.SpiBitBtn, Qt::LeftButton);
-    QTest::keyClicks(form.SetzEdit, QStringLiteral("7"));
+    QTest::mouseClick(ui::SpiBitBtn(form), Qt::LeftButton);
+    QTest::keyClicks(ui::SetzEdit(form), QStringLiteral("7"));
     const QString before = panelsInView(form);
-    QTest::keyClick(form.SetzEdit, Qt::Key_Escape);
-    QVERIFY(focusOn(form.RekBitBtn));
-    QTest::keyClick(form.RekBitBtn, Qt::Key_Escape);
+    QTest::keyClick(ui::SetzEdit(form), Qt::Key_Escape);
+    QVERIFY(focusOn(ui::RekBitBtn(form)));
+    QTest::keyClick(ui::RekBitBtn(form), Qt::Key_Escape);
     QCoreApplication::processEvents();
     QCOMPARE(panelsInView(form), before);
-    QCOMPARE(form.SetzEdit->text(), QStringLiteral("7"));
+    QCOMPARE(ui::SetzEdit(form)->text(), QStringLiteral("7"));
     QCOMPARE(form.machine().stake(), 0);
 }
 
@@ -220,15 +221,15 @@ void KeysTest::qAloneOnAButtonQuits()
     game.start();
     TGlForm &form = game.form();
     steps::createPlayer(game);
-    QVERIFY(form.GetBitBtn->isVisible());
+    QVERIFY(ui::GetBitBtn(form)->isVisible());
     QWidget *focus = form.FindComponent(button);
     QVERIFY(focusOn(focus));
     QTest::keyClick(focus, Qt::Key_Q, Qt::KeyboardModifiers(modifiers));
     // 250 does not beat the default champion's 333: straight to the goodbye panel.
-    QVERIFY(form.EndePanel->isVisible());
-    QVERIFY(!form.RekordPan->isVisible());
-    QVERIFY(!form.GetBitBtn->isVisible());
-    QVERIFY(!form.GeSe->isVisible());
+    QVERIFY(ui::EndePanel(form)->isVisible());
+    QVERIFY(!ui::RekordPan(form)->isVisible());
+    QVERIFY(!ui::GetBitBtn(form)->isVisible());
+    QVERIFY(!ui::GeSe(form)->isVisible());
 }
 
 void KeysTest::qInAnEditJustTypes_data()
@@ -245,14 +246,14 @@ void KeysTest::qInAnEditJustTypes()
     game.start();
     TGlForm &form = game.form();
     steps::createPlayer(game);
-    QTest::mouseClick(form.SpiBitBtn, Qt::LeftButton);
+    QTest::mouseClick(ui::SpiBitBtn(form), Qt::LeftButton);
     auto *field = form.component<QLineEdit>(edit);
     QVERIFY(focusOn(field));
     field->clear();
     QTest::keyClick(field, Qt::Key_Q);
     QCOMPARE(field->text(), QStringLiteral("q"));
-    QVERIFY(!form.EndePanel->isVisible());
-    QVERIFY(form.GetBitBtn->isVisible());
+    QVERIFY(!ui::EndePanel(form)->isVisible());
+    QVERIFY(ui::GetBitBtn(form)->isVisible());
 }
 
 void KeysTest::altQQuitsFromAnEdit()
@@ -262,13 +263,13 @@ void KeysTest::altQQuitsFromAnEdit()
     TGlForm &form = game.form();
     steps::createPlayer(game);
     // The withdrawal field leaves "&quit?" in view.
-    QTest::mouseClick(form.GetBitBtn, Qt::LeftButton);
-    QVERIFY(focusOn(form.getEdit));
-    form.getEdit->setText(QStringLiteral("5"));
-    QTest::keyClick(form.getEdit, Qt::Key_Q, Qt::AltModifier);
-    QTRY_VERIFY(form.EndePanel->isVisible());
-    QCOMPARE(form.getEdit->text(), QStringLiteral("5"));
-    QVERIFY(!form.GetBitBtn->isVisible());
+    QTest::mouseClick(ui::GetBitBtn(form), Qt::LeftButton);
+    QVERIFY(focusOn(ui::getEdit(form)));
+    ui::getEdit(form)->setText(QStringLiteral("5"));
+    QTest::keyClick(ui::getEdit(form), Qt::Key_Q, Qt::AltModifier);
+    QTRY_VERIFY(ui::EndePanel(form)->isVisible());
+    QCOMPARE(ui::getEdit(form)->text(), QStringLiteral("5"));
+    QVERIFY(!ui::GetBitBtn(form)->isVisible());
 }
 
 void KeysTest::coveredQuitTakesNoKeys_data()
@@ -388,16 +389,16 @@ void KeysTest::altQQuitsToTheChampionWhenTheBalanceBeatsIt()
     TGlForm &form = game.form();
     steps::createPlayer(game);
     form.setBalance(334);
-    QVERIFY(focusOn(form.SpiBitBtn));
-    QTest::keyClick(form.SpiBitBtn, Qt::Key_Q, Qt::AltModifier);
-    QTRY_VERIFY(form.RekordPan->isVisible());
-    QVERIFY(!form.EndePanel->isVisible());
+    QVERIFY(focusOn(ui::SpiBitBtn(form)));
+    QTest::keyClick(ui::SpiBitBtn(form), Qt::Key_Q, Qt::AltModifier);
+    QTRY_VERIFY(ui::RekordPan(form)->isVisible());
+    QVERIFY(!ui::EndePanel(form)->isVisible());
     QVERIFY(form.machine().quitAfterChampion());
     // Enter with the focus off the buttons closes the champion panel, and the goodbye panel follows.
-    QVERIFY(focusOn(form.PunkteEdit));
-    QTest::keyClick(form.PunkteEdit, Qt::Key_Return);
-    QVERIFY(!form.RekordPan->isVisible());
-    QVERIFY(form.EndePanel->isVisible());
+    QVERIFY(focusOn(ui::PunkteEdit(form)));
+    QTest::keyClick(ui::PunkteEdit(form), Qt::Key_Return);
+    QVERIFY(!ui::RekordPan(form)->isVisible());
+    QVERIFY(ui::EndePanel(form)->isVisible());
 }
 
 void KeysTest::spaceClicksTheFocusedButton()
@@ -406,10 +407,10 @@ void KeysTest::spaceClicksTheFocusedButton()
     game.start();
     TGlForm &form = game.form();
     steps::createPlayer(game);
-    QVERIFY(focusOn(form.SpiBitBtn));
-    QTest::keyClick(form.SpiBitBtn, Qt::Key_Space);
-    QVERIFY(form.GeSe->isVisible());
-    QVERIFY(!form.SpiBitBtn->isEnabled());
+    QVERIFY(focusOn(ui::SpiBitBtn(form)));
+    QTest::keyClick(ui::SpiBitBtn(form), Qt::Key_Space);
+    QVERIFY(ui::GeSe(form)->isVisible());
+    QVERIFY(!ui::SpiBitBtn(form)->isEnabled());
 }
 
 void KeysTest::altFOpensTheFileMenu()
@@ -417,11 +418,11 @@ void KeysTest::altFOpensTheFileMenu()
     GameFixture game;
     game.start();
     TGlForm &form = game.form();
-    QTest::keyClick(form.HilfEdit, Qt::Key_F, Qt::AltModifier);
-    QTRY_VERIFY(form.Info1->isVisible());
-    QVERIFY(form.HilfEdit->text().isEmpty());
-    QVERIFY(!form.EndePanel->isVisible());
-    form.Info1->close();
+    QTest::keyClick(ui::HilfEdit(form), Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(ui::Info1(form)->isVisible());
+    QVERIFY(ui::HilfEdit(form)->text().isEmpty());
+    QVERIFY(!ui::EndePanel(form)->isVisible());
+    ui::Info1(form)->close();
 }
 
 void KeysTest::keyAfterTheClickedButtonWentAwayClicksNothing_data()
@@ -449,9 +450,9 @@ void KeysTest::keyAfterTheClickedButtonWentAwayClicksNothing()
     game.start();
     TGlForm &form = game.form();
     steps::createPlayer(game);
-    QTest::mouseClick(form.SpiBitBtn, Qt::LeftButton);
-    form.SetzEdit->setText(QStringLiteral("5"));
-    QTest::mouseClick(form.SetzOkBtn, Qt::LeftButton);
+    QTest::mouseClick(ui::SpiBitBtn(form), Qt::LeftButton);
+    ui::SetzEdit(form)->setText(QStringLiteral("5"));
+    QTest::mouseClick(ui::SetzOkBtn(form), Qt::LeftButton);
     if (clicks >= 2)
         QTest::mouseClick(form.FindComponent(QStringLiteral("staButton1")), Qt::LeftButton);
     if (clicks >= 3)
@@ -461,8 +462,8 @@ void KeysTest::keyAfterTheClickedButtonWentAwayClicksNothing()
     if (!successor.isEmpty()) {
         QCOMPARE(focus, form.FindComponent(successor));
         QTest::keyClick(focus, Qt::Key(key));
-        QVERIFY(!form.getPanel->isVisible());
-        QVERIFY(!form.GeSe->isVisible());
+        QVERIFY(!ui::getPanel(form)->isVisible());
+        QVERIFY(!ui::GeSe(form)->isVisible());
         QVERIFY(!focus->isVisible() || !focus->isEnabled()); // the key worked the reel's button
         return;
     }
@@ -470,7 +471,7 @@ void KeysTest::keyAfterTheClickedButtonWentAwayClicksNothing()
     const auto played = game.sound.played.size();
     QTest::keyClick(focus, Qt::Key(key));
     QCOMPARE(panelsInView(form), before);
-    QVERIFY(!form.getPanel->isVisible());
+    QVERIFY(!ui::getPanel(form)->isVisible());
     QCOMPARE(game.sound.played.size(), played);
     // The window itself holds the focus now; Tab leads on to a control again.
     QCOMPARE(focus, static_cast<QWidget *>(&form));

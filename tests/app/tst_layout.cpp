@@ -4,6 +4,7 @@
 // The main window's layout: places and sizes as created, which control covers which, and what the
 // client area looks like once start-up has lit the lamps.
 
+#include "support/controls.h"
 #include "app/messageboxes.h"
 #include "machine/gametimer.h"
 #include "support/gamefixture.h"
@@ -152,8 +153,8 @@ void LayoutTest::timersAsCreated()
         QVERIFY2(!timer->enabled(), qPrintable(timer->objectName()));
         QCOMPARE(timer->interval(), interval);
     }
-    QCOMPARE(m_created->PunkteEdit->text(), QStringLiteral("0"));
-    QVERIFY(m_created->Edit1->text().isEmpty());
+    QCOMPARE(ui::PunkteEdit(*m_created)->text(), QStringLiteral("0"));
+    QVERIFY(ui::Edit1(*m_created)->text().isEmpty());
 }
 
 void LayoutTest::stacking_data()
@@ -297,7 +298,7 @@ void LayoutTest::renderedMachineView()
     GameFixture game;
     game.start();
     TGlForm &form = game.form();
-    form.InitPanel->hide();
+    ui::InitPanel(form)->hide();
     const QImage image = form.centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     auto expectColour = [&](QPoint p, QColor expected, const char *what) {
         const QRgb seen = image.pixel(p);

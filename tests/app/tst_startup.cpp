@@ -4,6 +4,7 @@
 // Start-up: what the window shows when the game comes up, when the roster file cannot be opened,
 // and what minimising and closing do to the running game.
 
+#include "support/controls.h"
 #include "app/gamesteps.h"
 #include "machine/gametimer.h"
 
@@ -28,20 +29,20 @@ void StartupTest::freshStartShowsSelectionAndResetMachine()
     game.start();
     TGlForm &form = game.form();
     QCOMPARE(form.windowTitle(), QStringLiteral("Zandavo 3.0"));
-    QVERIFY(form.InitPanel->isVisible());
-    QVERIFY(!form.InitabortButton->isVisible());
-    QVERIFY(!form.getPanel->isVisible());
-    QVERIFY(!form.GetBitBtn->isVisible());
-    QCOMPARE(form.InitBox->count(), 0);
-    QCOMPARE(form.Edit1->text(), QStringLiteral("ROCK"));
-    QCOMPARE(form.Edit2->text(), QStringLiteral("ON"));
-    QCOMPARE(form.Edit3->text(), QStringLiteral("BUDDY!!!!!"));
+    QVERIFY(ui::InitPanel(form)->isVisible());
+    QVERIFY(!ui::InitabortButton(form)->isVisible());
+    QVERIFY(!ui::getPanel(form)->isVisible());
+    QVERIFY(!ui::GetBitBtn(form)->isVisible());
+    QCOMPARE(ui::InitBox(form)->count(), 0);
+    QCOMPARE(ui::Edit1(form)->text(), QStringLiteral("ROCK"));
+    QCOMPARE(ui::Edit2(form)->text(), QStringLiteral("ON"));
+    QCOMPARE(ui::Edit3(form)->text(), QStringLiteral("BUDDY!!!!!"));
     for (int n = 1; n <= 30; ++n) {
         const bool lit = n % 5 == 1;
         QCOMPARE(form.FindComponent(QStringLiteral("Im%1").arg(n))->isVisible(), lit);
         QCOMPARE(form.FindComponent(QStringLiteral("i%1").arg(n))->isVisible(), !lit);
     }
-    QCOMPARE(form.ErhalterEdit->text(), QStringLiteral("Gruffo"));
+    QCOMPARE(ui::ErhalterEdit(form)->text(), QStringLiteral("Gruffo"));
     QCOMPARE(form.roster().currentEntry(), -1);
     QCOMPARE(game.savBytes().size(), 44);
     QVERIFY(game.dialogs.errors.isEmpty());
@@ -56,12 +57,12 @@ void StartupTest::unopenableRosterStopsStartUpButShowsTheWindow()
     QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("I/O error 103.")});
     QVERIFY(form.isVisible());
     // The steps before the roster ran, the machine reset after it did not.
-    QCOMPARE(form.ErhalterEdit->text(), QStringLiteral("Gruffo"));
+    QCOMPARE(ui::ErhalterEdit(form)->text(), QStringLiteral("Gruffo"));
     QCOMPARE(form.roster().currentEntry(), -1);
-    QVERIFY(form.InitPanel->isVisible());
-    QVERIFY(form.InitabortButton->isVisible());
-    QCOMPARE(form.InitBox->count(), 0);
-    QVERIFY(form.Edit1->text().isEmpty());
+    QVERIFY(ui::InitPanel(form)->isVisible());
+    QVERIFY(ui::InitabortButton(form)->isVisible());
+    QCOMPARE(ui::InitBox(form)->count(), 0);
+    QVERIFY(ui::Edit1(form)->text().isEmpty());
     for (int n = 1; n <= 30; ++n) {
         // Both images in view, the dark one on top: every lamp looks dark.
         QVERIFY(form.FindComponent(QStringLiteral("Im%1").arg(n))->isVisible());
@@ -81,13 +82,13 @@ void StartupTest::minimiseAndRestoreNeitherRestartsNorClosesTheRoster()
     game.start();
     TGlForm &form = game.form();
     steps::createPlayer(game, QStringLiteral("Mia"));
-    form.Edit1->setText(QStringLiteral("kept"));
+    ui::Edit1(form)->setText(QStringLiteral("kept"));
     form.showMinimized();
     QCoreApplication::processEvents();
     form.showNormal();
     QCoreApplication::processEvents();
-    QCOMPARE(form.Edit1->text(), QStringLiteral("kept"));
-    QVERIFY(!form.InitPanel->isVisible());
+    QCOMPARE(ui::Edit1(form)->text(), QStringLiteral("kept"));
+    QVERIFY(!ui::InitPanel(form)->isVisible());
     QVERIFY(form.roster().isOpen());
     QVERIFY(game.dialogs.errors.isEmpty());
 }

@@ -6,6 +6,7 @@
 // roster records built byte by byte so that the expected file contents do not come from the game's
 // own record code.
 
+#include "support/controls.h"
 #include "support/gamefixture.h"
 
 #include <QByteArray>
@@ -19,9 +20,9 @@ namespace cheque_test {
 /// round counter.
 inline void newPlayer(TGlForm &form, const QString &name, const QString &balance, qint32 rounds = 0)
 {
-    form.InitnewBtn->click();
-    form.InitEdit->setText(name);
-    form.InitOkBtn->click();
+    ui::InitnewBtn(form)->click();
+    ui::InitEdit(form)->setText(name);
+    ui::InitOkBtn(form)->click();
     form.setBalance(balance.toInt());
     form.machine().setRounds(rounds);
 }

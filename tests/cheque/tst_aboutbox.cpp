@@ -4,6 +4,7 @@
 // The about box: File, Info shows it with the recipient name; it closes from its OK button and
 // never blocks the main window.
 
+#include "support/controls.h"
 #include "support/gamefixture.h"
 
 #include <QAction>
@@ -22,7 +23,7 @@ QString label(TInfoForm &box, const char *name)
 
 void openAbout(GameFixture &game)
 {
-    game.form().Info2->trigger();
+    ui::Info2(game.form())->trigger();
     QVERIFY(game.infoForm().isVisible());
 }
 
@@ -111,20 +112,20 @@ void AboutBoxTest::infoWhileOpenOnlyRaisesAndMainWindowStaysUsable()
     openAbout(game);
 
     // Were the show step run again, the label would follow the changed name.
-    form.ErhalterEdit->setText(QStringLiteral("Somebody"));
-    form.Info2->trigger();
+    ui::ErhalterEdit(form)->setText(QStringLiteral("Somebody"));
+    ui::Info2(form)->trigger();
     QVERIFY(box.isVisible());
     QCOMPARE(box.Label10->text(), QStringLiteral("Gruffo"));
 
     // The main window takes clicks while the box is open.
     QVERIFY(!QApplication::activeModalWidget());
-    QTest::mouseClick(form.InitnewBtn, Qt::LeftButton);
-    QVERIFY(form.NamePanel->isVisible());
+    QTest::mouseClick(ui::InitnewBtn(form), Qt::LeftButton);
+    QVERIFY(ui::NamePanel(form)->isVisible());
     QVERIFY(box.isVisible());
 
     // Shown afresh after closing, the box reads the name again.
     box.BitBtn1->click();
-    form.Info2->trigger();
+    ui::Info2(form)->trigger();
     QCOMPARE(box.Label10->text(), QStringLiteral("Somebody"));
 }
 

@@ -4,6 +4,7 @@
 // The champion record and the way out of the game: who becomes champion, what record 0 of the
 // roster file holds afterwards, and the panels and sounds of "champion", "&quit?" and "GOOOODBYE".
 
+#include "support/controls.h"
 #include "chequehelpers.h"
 
 #include <QCoreApplication>
@@ -120,22 +121,22 @@ void ChampionTest::championButton()
     GameFixture game(&sav);
     game.start();
     TGlForm &form = game.form();
-    QCOMPARE(form.InitBox->count(), 1);
+    QCOMPARE(ui::InitBox(form)->count(), 1);
     // The player is new and never saved: the champion takes the name all the same.
     newPlayer(form, player, balance, rounds);
     game.clock.dateText = dateText;
     game.sound.played.clear();
 
-    QTest::mouseClick(form.RekBitBtn, Qt::LeftButton);
+    QTest::mouseClick(ui::RekBitBtn(form), Qt::LeftButton);
 
     QCOMPARE(game.savBytes().toHex(), (expected0 + somePlayer()).toHex());
-    QVERIFY(form.RekordPan->isVisible());
-    QCOMPARE((QStringList{form.NameEdit->text(), form.GeldEdit->text(), form.SpieleEdit->text(),
-                          form.DatumEdit->text()}),
+    QVERIFY(ui::RekordPan(form)->isVisible());
+    QCOMPARE((QStringList{ui::NameEdit(form)->text(), ui::GeldEdit(form)->text(), ui::SpieleEdit(form)->text(),
+                          ui::DatumEdit(form)->text()}),
              shown);
     QCOMPARE(game.sound.paths(), QStringList{ChampionSound});
     QCOMPARE(game.sound.played.front().waited, false);
-    QVERIFY(!form.EndePanel->isVisible());
+    QVERIFY(!ui::EndePanel(form)->isVisible());
     QCoreApplication::processEvents();
     QCOMPARE(game.dialogs.errors, QStringList());
 }
@@ -148,20 +149,20 @@ void ChampionTest::secondPressShowsTheSameChampion()
     newPlayer(form, QStringLiteral("Ann"), QStringLiteral("334"), 2);
     game.sound.played.clear();
 
-    form.RekBitBtn->click();
+    ui::RekBitBtn(form)->click();
     const QByteArray afterFirst = game.savBytes();
     QCOMPARE(afterFirst, patched(defaultChampion(), "Ann", 334, 2, "16.12.26"));
-    form.BitBtn3->click();
-    QVERIFY(!form.RekordPan->isVisible());
+    ui::BitBtn3(form)->click();
+    QVERIFY(!ui::RekordPan(form)->isVisible());
 
     // Same balance, a day later: no new champion, so the date stays.
     game.clock.dateText = QStringLiteral("17.12.26");
     form.machine().setRounds(3);
-    form.RekBitBtn->click();
+    ui::RekBitBtn(form)->click();
     QCOMPARE(game.savBytes(), afterFirst);
-    QVERIFY(form.RekordPan->isVisible());
-    QCOMPARE(form.DatumEdit->text(), QStringLiteral("16.12.26"));
-    QCOMPARE(form.SpieleEdit->text(), QStringLiteral("2"));
+    QVERIFY(ui::RekordPan(form)->isVisible());
+    QCOMPARE(ui::DatumEdit(form)->text(), QStringLiteral("16.12.26"));
+    QCOMPARE(ui::SpieleEdit(form)->text(), QStringLiteral("2"));
     QCOMPARE(timesPlayed(game.sound, ChampionSound, false), 2);
     QCOMPARE(int(game.sound.played.size()), 2);
 }
@@ -174,16 +175,16 @@ void ChampionTest::missingChampionSoundStillStoresTheChampion()
     newPlayer(form, QStringLiteral("Ann"), QStringLiteral("500"));
     game.removeSound(QStringLiteral("Rekord2.wav"));
 
-    form.RekBitBtn->click();
+    ui::RekBitBtn(form)->click();
     QCOMPARE(game.savBytes(), patched(defaultChampion(), "Ann", 500, 0, "16.12.26"));
-    form.BitBtn3->click();
-    form.RekBitBtn->click();
+    ui::BitBtn3(form)->click();
+    ui::RekBitBtn(form)->click();
     QCoreApplication::processEvents();
     // Reported once, after the handler; the game goes on without the sound.
     QCOMPARE(game.dialogs.errors.size(), 1);
     QVERIFY2(game.dialogs.errors.front().contains(QStringLiteral("Rekord2.wav")), qPrintable(game.dialogs.errors.front()));
-    QVERIFY(form.RekordPan->isVisible());
-    QCOMPARE(form.GeldEdit->text(), QStringLiteral("500"));
+    QVERIFY(ui::RekordPan(form)->isVisible());
+    QCOMPARE(ui::GeldEdit(form)->text(), QStringLiteral("500"));
 }
 
 void ChampionTest::quitWithRecordStoresChampionBeforeThePanel()
@@ -192,22 +193,22 @@ void ChampionTest::quitWithRecordStoresChampionBeforeThePanel()
     game.start();
     TGlForm &form = game.form();
     newPlayer(form, QStringLiteral("Ann"), QStringLiteral("900"), 12);
-    ShowWatch watch(form.RekordPan, game);
+    ShowWatch watch(ui::RekordPan(form), game);
     const QByteArray expected = patched(defaultChampion(), "Ann", 900, 12, "16.12.26");
 
-    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(ui::BitBtn1(form), Qt::LeftButton);
 
     QCOMPARE(watch.savAtShow, QList<QByteArray>{expected});
-    QVERIFY(form.RekordPan->isVisible());
-    QVERIFY(!form.EndePanel->isVisible());
-    QVERIFY(form.GetBitBtn->isVisible());
-    QCOMPARE(form.NameEdit->text(), QStringLiteral("Ann"));
+    QVERIFY(ui::RekordPan(form)->isVisible());
+    QVERIFY(!ui::EndePanel(form)->isVisible());
+    QVERIFY(ui::GetBitBtn(form)->isVisible());
+    QCOMPARE(ui::NameEdit(form)->text(), QStringLiteral("Ann"));
     QCOMPARE(game.sound.paths(), QStringList{ChampionSound});
 
-    QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
-    QVERIFY(!form.RekordPan->isVisible());
-    QVERIFY(form.EndePanel->isVisible());
-    QVERIFY(!form.GetBitBtn->isVisible());
+    QTest::mouseClick(ui::BitBtn3(form), Qt::LeftButton);
+    QVERIFY(!ui::RekordPan(form)->isVisible());
+    QVERIFY(ui::EndePanel(form)->isVisible());
+    QVERIFY(!ui::GetBitBtn(form)->isVisible());
     QCOMPARE(game.savBytes(), expected);
 
     // Ended without "GOOOODBYE": the champion is on disk.
@@ -234,12 +235,12 @@ void ChampionTest::quitWithoutRecordSaysGoodbyeAtOnce()
     const QByteArray before = game.savBytes();
     game.sound.played.clear();
 
-    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(ui::BitBtn1(form), Qt::LeftButton);
 
-    QVERIFY(form.EndePanel->isVisible());
-    QVERIFY(form.TschueButton->isVisible());
-    QVERIFY(!form.RekordPan->isVisible());
-    QVERIFY(!form.GetBitBtn->isVisible());
+    QVERIFY(ui::EndePanel(form)->isVisible());
+    QVERIFY(ui::TschueButton(form)->isVisible());
+    QVERIFY(!ui::RekordPan(form)->isVisible());
+    QVERIFY(!ui::GetBitBtn(form)->isVisible());
     QVERIFY(game.sound.played.empty());
     QCOMPARE(game.savBytes(), before);
     QVERIFY(!form.machine().quitAfterChampion());
@@ -252,12 +253,12 @@ void ChampionTest::championOkWithoutQuitGoesBackToTheGame()
     TGlForm &form = game.form();
     newPlayer(form, QStringLiteral("Ann"), QStringLiteral("400"));
 
-    QTest::mouseClick(form.RekBitBtn, Qt::LeftButton);
-    QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+    QTest::mouseClick(ui::RekBitBtn(form), Qt::LeftButton);
+    QTest::mouseClick(ui::BitBtn3(form), Qt::LeftButton);
 
-    QVERIFY(!form.RekordPan->isVisible());
-    QVERIFY(!form.EndePanel->isVisible());
-    QVERIFY(form.GetBitBtn->isVisible());
+    QVERIFY(!ui::RekordPan(form)->isVisible());
+    QVERIFY(!ui::EndePanel(form)->isVisible());
+    QVERIFY(ui::GetBitBtn(form)->isVisible());
     QVERIFY(form.isVisible());
 }
 
@@ -267,15 +268,15 @@ void ChampionTest::goodbyeWaitsForItsSoundAndCloses()
     game.start();
     TGlForm &form = game.form();
     newPlayer(form, QStringLiteral("Ann"), QStringLiteral("250"));
-    form.BitBtn1->click();
-    QVERIFY(form.EndePanel->isVisible());
+    ui::BitBtn1(form)->click();
+    QVERIFY(ui::EndePanel(form)->isVisible());
     game.sound.played.clear();
 
-    QTest::mouseClick(form.TschueButton, Qt::LeftButton);
+    QTest::mouseClick(ui::TschueButton(form), Qt::LeftButton);
 
     QCOMPARE(game.sound.paths(), QStringList{GoodbyeSound});
     QCOMPARE(game.sound.played.front().waited, true);
-    QVERIFY(!form.EndePanel->isVisible());
+    QVERIFY(!ui::EndePanel(form)->isVisible());
     QVERIFY(!form.isVisible());
     QVERIFY(!form.roster().isOpen());
     QCoreApplication::processEvents();

@@ -5,6 +5,7 @@
 // child process with its configuration, spool and socket in a temporary directory, and a queue
 // that writes the job's PDF into a file there. The machine's own printing system is never asked.
 
+#include "support/controls.h"
 #include "chequehelpers.h"
 #include "machine/gametimer.h"
 
@@ -240,10 +241,10 @@ ChequePrintingTest::Outcome ChequePrintingTest::withdraw(const QString &amount)
     game.form().setPrintForm(&cheque);
     TGlForm &form = game.form();
     newPlayer(form, QStringLiteral("Ann"), QStringLiteral("250"));
-    form.GetBitBtn->click();
-    form.getEdit->setText(amount);
-    form.OkgetButton->click();
-    const Outcome outcome{game.dialogs.errors, form.PunkteEdit->text(), form.getPanel->isVisible(), cheque.isVisible()};
+    ui::GetBitBtn(form)->click();
+    ui::getEdit(form)->setText(amount);
+    ui::OkgetButton(form)->click();
+    const Outcome outcome{game.dialogs.errors, ui::PunkteEdit(form)->text(), ui::getPanel(form)->isVisible(), cheque.isVisible()};
     if (cheque.Timer->enabled())
         cheque.TimerTimer(cheque.Timer);
     return outcome;

@@ -4,6 +4,7 @@
 // Withdrawal and the cheque window, printed on the fake printer: which amounts are paid out, what
 // the cheque says, and what a failed print leaves behind.
 
+#include "support/controls.h"
 #include "chequehelpers.h"
 #include "machine/gametimer.h"
 
@@ -27,7 +28,7 @@ void openWithdrawal(GameFixture &game, const QString &balance, qint64 stake)
     TGlForm &form = game.form();
     newPlayer(form, QStringLiteral("Ann"), balance);
     form.machine().setStake(stake);
-    QTest::mouseClick(form.GetBitBtn, Qt::LeftButton);
+    QTest::mouseClick(ui::GetBitBtn(form), Qt::LeftButton);
 }
 
 /// True when some pixel of rect in image is close to colour (labels are antialiased).
@@ -111,18 +112,18 @@ void WithdrawalTest::amounts()
     openWithdrawal(game, balance, stake);
     TGlForm &form = game.form();
     const QByteArray sav = game.savBytes();
-    form.getEdit->setText(entry);
+    ui::getEdit(form)->setText(entry);
 
-    QTest::mouseClick(form.OkgetButton, Qt::LeftButton);
+    QTest::mouseClick(ui::OkgetButton(form), Qt::LeftButton);
 
     QCOMPARE(game.dialogs.messages, message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(game.dialogs.errors, error.isEmpty() ? QStringList() : QStringList{error});
-    QCOMPARE(form.PunkteEdit->text(), balanceAfter);
-    QCOMPARE(form.getEdit->text(), entryAfter);
+    QCOMPARE(ui::PunkteEdit(form)->text(), balanceAfter);
+    QCOMPARE(ui::getEdit(form)->text(), entryAfter);
     const bool paid = !amountLine.isEmpty();
     QCOMPARE(int(game.printer.pages.size()), paid ? 1 : 0);
     QCOMPARE(game.printForm().isVisible(), paid);
-    QCOMPARE(form.getPanel->isVisible(), !paid);
+    QCOMPARE(ui::getPanel(form)->isVisible(), !paid);
     if (paid)
         QCOMPARE(game.printForm().Label3->text(), amountLine);
     // A withdrawal is stored only when the player saves.
@@ -136,16 +137,16 @@ void WithdrawalTest::chequeShowsPlayerRecipientDateAndAmount()
     TGlForm &form = game.form();
     TPrintForm &cheque = game.printForm();
     game.clock.dateText = QStringLiteral("24.12.26");
-    form.getEdit->setText(QStringLiteral("75"));
+    ui::getEdit(form)->setText(QStringLiteral("75"));
 
-    form.OkgetButton->click();
+    ui::OkgetButton(form)->click();
 
-    QCOMPARE(form.HilfmirEdit->text(), QStringLiteral("Ann"));
+    QCOMPARE(ui::HilfmirEdit(form)->text(), QStringLiteral("Ann"));
     QCOMPARE(cheque.Label1->text(), QStringLiteral("Ann"));
     QCOMPARE(cheque.Label7->text(), QStringLiteral("Gruffo-Dollars"));
     QCOMPARE(cheque.Label4->text(), QStringLiteral("24.12.26"));
     QCOMPARE(cheque.Label3->text(), QStringLiteral("75  Dollars"));
-    QCOMPARE(form.PunkteEdit->text(), QStringLiteral("175"));
+    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("175"));
 
     // One page: the window's client area with every control, at the screen's 96 dpi.
     QCOMPARE(int(game.printer.pages.size()), 1);
@@ -167,7 +168,7 @@ void WithdrawalTest::chequeShowsPlayerRecipientDateAndAmount()
     cheque.TimerTimer(cheque.Timer);
     QVERIFY(!cheque.isVisible());
     QVERIFY(!cheque.Timer->enabled());
-    QVERIFY(!form.getPanel->isVisible());
+    QVERIFY(!ui::getPanel(form)->isVisible());
 }
 
 void WithdrawalTest::getDollarsAndAbortKeepTheEntry()
@@ -175,18 +176,18 @@ void WithdrawalTest::getDollarsAndAbortKeepTheEntry()
     GameFixture game;
     openWithdrawal(game, QStringLiteral("250"), 0);
     TGlForm &form = game.form();
-    QVERIFY(form.getPanel->isVisible());
-    QCOMPARE(QApplication::focusWidget(), form.getEdit);
-    QCOMPARE(form.getEdit->text(), QString());
+    QVERIFY(ui::getPanel(form)->isVisible());
+    QCOMPARE(QApplication::focusWidget(), ui::getEdit(form));
+    QCOMPARE(ui::getEdit(form)->text(), QString());
 
-    QTest::keyClicks(form.getEdit, QStringLiteral("40"));
-    QTest::mouseClick(form.abortgetButton, Qt::LeftButton);
-    QVERIFY(!form.getPanel->isVisible());
-    QCOMPARE(form.PunkteEdit->text(), QStringLiteral("250"));
+    QTest::keyClicks(ui::getEdit(form), QStringLiteral("40"));
+    QTest::mouseClick(ui::abortgetButton(form), Qt::LeftButton);
+    QVERIFY(!ui::getPanel(form)->isVisible());
+    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("250"));
 
-    QTest::mouseClick(form.GetBitBtn, Qt::LeftButton);
-    QVERIFY(form.getPanel->isVisible());
-    QCOMPARE(form.getEdit->text(), QStringLiteral("40"));
+    QTest::mouseClick(ui::GetBitBtn(form), Qt::LeftButton);
+    QVERIFY(ui::getPanel(form)->isVisible());
+    QCOMPARE(ui::getEdit(form)->text(), QStringLiteral("40"));
     QVERIFY(game.printer.pages.empty());
 }
 
@@ -197,25 +198,25 @@ void WithdrawalTest::failedPrintKeepsTheMoneyAndThePanel()
     TGlForm &form = game.form();
     TPrintForm &cheque = game.printForm();
     game.printer.failure = NoPrinter;
-    form.getEdit->setText(QStringLiteral("100"));
+    ui::getEdit(form)->setText(QStringLiteral("100"));
 
-    QTest::mouseClick(form.OkgetButton, Qt::LeftButton);
+    QTest::mouseClick(ui::OkgetButton(form), Qt::LeftButton);
 
     QCOMPARE(game.dialogs.errors, QStringList{NoPrinter + QLatin1Char('.')});
-    QCOMPARE(form.PunkteEdit->text(), QStringLiteral("250"));
-    QVERIFY(form.getPanel->isVisible());
-    QCOMPARE(form.getEdit->text(), QStringLiteral("100"));
+    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("250"));
+    QVERIFY(ui::getPanel(form)->isVisible());
+    QCOMPARE(ui::getEdit(form)->text(), QStringLiteral("100"));
     QVERIFY(!cheque.isVisible());
     QVERIFY(!cheque.Timer->enabled());
 
     // The printer is back: the same amount goes through.
     game.printer.failure.clear();
-    QTest::mouseClick(form.OkgetButton, Qt::LeftButton);
+    QTest::mouseClick(ui::OkgetButton(form), Qt::LeftButton);
     QCOMPARE(game.dialogs.errors.size(), 1);
-    QCOMPARE(form.PunkteEdit->text(), QStringLiteral("150"));
+    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("150"));
     QCOMPARE(int(game.printer.pages.size()), 1);
     QVERIFY(cheque.isVisible());
-    QVERIFY(!form.getPanel->isVisible());
+    QVERIFY(!ui::getPanel(form)->isVisible());
 }
 
 void WithdrawalTest::secondWithdrawalWhileChequeIsUpPrintsAgain()
@@ -224,16 +225,16 @@ void WithdrawalTest::secondWithdrawalWhileChequeIsUpPrintsAgain()
     openWithdrawal(game, QStringLiteral("250"), 0);
     TGlForm &form = game.form();
     TPrintForm &cheque = game.printForm();
-    form.getEdit->setText(QStringLiteral("10"));
-    form.OkgetButton->click();
+    ui::getEdit(form)->setText(QStringLiteral("10"));
+    ui::OkgetButton(form)->click();
     QVERIFY(cheque.isVisible());
 
     // Its timer has not ticked yet.
-    QTest::mouseClick(form.GetBitBtn, Qt::LeftButton);
-    form.getEdit->setText(QStringLiteral("20"));
-    QTest::mouseClick(form.OkgetButton, Qt::LeftButton);
+    QTest::mouseClick(ui::GetBitBtn(form), Qt::LeftButton);
+    ui::getEdit(form)->setText(QStringLiteral("20"));
+    QTest::mouseClick(ui::OkgetButton(form), Qt::LeftButton);
 
-    QCOMPARE(form.PunkteEdit->text(), QStringLiteral("220"));
+    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("220"));
     QCOMPARE(int(game.printer.pages.size()), 2);
     QCOMPARE(cheque.Label3->text(), QStringLiteral("20  Dollars"));
     QVERIFY(cheque.isVisible());

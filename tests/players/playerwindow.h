@@ -5,6 +5,7 @@
 // Helpers for driving the player selection panel of the real window: roster files built from
 // records, clicks that insist on the button being in view, and reading back list and file.
 
+#include "support/controls.h"
 #include "roster/rosterrecord.h"
 #include "support/gamefixture.h"
 
@@ -90,20 +91,20 @@ inline QStringList storedLines(const QList<RosterRecord> &players)
 /// Types text into the name field, replacing what it held.
 inline void typeName(TGlForm &form, const QString &text)
 {
-    form.InitEdit->clear();
+    ui::InitEdit(form)->clear();
     for (qsizetype i = 0; i < text.size(); ++i) {
         // QTest's own typing knows only ASCII; anything else arrives as the key's text, a whole
         // character at a time (both halves of a surrogate pair in one key).
         const QChar c = text.at(i);
         if (c.unicode() < 0x80) {
-            QTest::keyClick(form.InitEdit, char(c.unicode()));
+            QTest::keyClick(ui::InitEdit(form), char(c.unicode()));
             continue;
         }
         const qsizetype length = c.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         const QString key = text.mid(i, length);
         i += length - 1;
-        QTest::sendKeyEvent(QTest::Press, form.InitEdit, Qt::Key_unknown, key, Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, form.InitEdit, Qt::Key_unknown, key, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Press, ui::InitEdit(form), Qt::Key_unknown, key, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, ui::InitEdit(form), Qt::Key_unknown, key, Qt::NoModifier);
     }
 }
 
@@ -120,8 +121,8 @@ inline bool lampsDark(TGlForm &form)
 /// True when the machine reset has just run: its symbol texts and the first lamp phase.
 inline bool machineReset(TGlForm &form)
 {
-    return form.Edit1->text() == QStringLiteral("ROCK") && form.Edit2->text() == QStringLiteral("ON")
-        && form.Edit3->text() == QStringLiteral("BUDDY!!!!!") && !form.InitabortButton->isVisible()
+    return ui::Edit1(form)->text() == QStringLiteral("ROCK") && ui::Edit2(form)->text() == QStringLiteral("ON")
+        && ui::Edit3(form)->text() == QStringLiteral("BUDDY!!!!!") && !ui::InitabortButton(form)->isVisible()
         && form.FindComponent(QStringLiteral("Im1"))->isVisible() && !form.FindComponent(QStringLiteral("i1"))->isVisible()
         && !form.FindComponent(QStringLiteral("Im2"))->isVisible();
 }
@@ -129,7 +130,7 @@ inline bool machineReset(TGlForm &form)
 /// Leaves a mark the machine reset wipes out, so a test can tell whether it ran.
 inline void disturbMachine(TGlForm &form)
 {
-    form.Edit1->setText(QStringLiteral("dirty"));
+    ui::Edit1(form)->setText(QStringLiteral("dirty"));
 }
 
 } // namespace playerwindow

@@ -4,6 +4,7 @@
 // Player selection through the window: new, load, save, clear, rename and the panel's own buttons,
 // checked on the screen, the play state and the bytes of sav.
 
+#include "support/controls.h"
 #include "playerwindow.h"
 
 #include <QLabel>
@@ -25,7 +26,7 @@ QList<RosterRecord> threePlayers()
 // switching players.
 bool loadAndReopen(TGlForm &form, int row)
 {
-    return pick(form.InitBox, row) && press(form.InitloadBtn) && press(form.LoadBtn);
+    return pick(ui::InitBox(form), row) && press(ui::InitloadBtn(form)) && press(ui::LoadBtn(form));
 }
 
 } // namespace
@@ -103,37 +104,37 @@ void PlayerSelectionTest::newPlayer()
     // Play a stored player first, so every field the new player sets had another value.
     QVERIFY(loadAndReopen(form, 0));
     disturbMachine(form);
-    QVERIFY(press(form.InitnewBtn));
-    QVERIFY(form.NamePanel->isVisible());
-    QVERIFY(form.InitNewLabel->isVisible());
-    QVERIFY(form.InitEdit->hasFocus());
+    QVERIFY(press(ui::InitnewBtn(form)));
+    QVERIFY(ui::NamePanel(form)->isVisible());
+    QVERIFY(ui::InitNewLabel(form)->isVisible());
+    QVERIFY(ui::InitEdit(form)->hasFocus());
     typeName(form, typed);
-    QVERIFY(press(form.InitOkBtn));
+    QVERIFY(press(ui::InitOkBtn(form)));
 
     QCOMPARE(game.savBytes(), before);
-    QCOMPARE(listLines(form.InitBox), storedLines(players));
+    QCOMPARE(listLines(ui::InitBox(form)), storedLines(players));
     if (!accepted) {
         QCOMPARE(game.dialogs.messages, QStringList{QStringLiteral("This name already exists!!")});
-        QCOMPARE(form.InitEdit->text(), typed);
-        QVERIFY(form.NamePanel->isVisible());
-        QVERIFY(form.InitPanel->isVisible());
-        QVERIFY(form.InitabortButton->isVisible());
+        QCOMPARE(ui::InitEdit(form)->text(), typed);
+        QVERIFY(ui::NamePanel(form)->isVisible());
+        QVERIFY(ui::InitPanel(form)->isVisible());
+        QVERIFY(ui::InitabortButton(form)->isVisible());
         QCOMPARE(form.roster().playerName(), storedNames.first());
-        QCOMPARE(form.PunkteEdit->text(), QStringLiteral("77"));
+        QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("77"));
         QCOMPARE(form.roster().currentEntry(), 0);
         QCOMPARE(form.machine().rounds(), 9);
-        QCOMPARE(form.Edit1->text(), QStringLiteral("dirty"));
+        QCOMPARE(ui::Edit1(form)->text(), QStringLiteral("dirty"));
         return;
     }
     QCOMPARE(game.dialogs.messages, QStringList());
     QCOMPARE(form.roster().playerName(), name);
-    QCOMPARE(form.PunkteEdit->text(), QStringLiteral("250"));
+    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("250"));
     QCOMPARE(form.roster().currentEntry(), -1);
     QCOMPARE(form.machine().rounds(), 0);
-    QCOMPARE(form.InitEdit->text(), QString());
-    QVERIFY(!form.NamePanel->isVisible());
-    QVERIFY(!form.InitPanel->isVisible());
-    QVERIFY(form.GetBitBtn->isVisible());
+    QCOMPARE(ui::InitEdit(form)->text(), QString());
+    QVERIFY(!ui::NamePanel(form)->isVisible());
+    QVERIFY(!ui::InitPanel(form)->isVisible());
+    QVERIFY(ui::GetBitBtn(form)->isVisible());
     QVERIFY(machineReset(form));
 }
 
@@ -144,11 +145,11 @@ void PlayerSelectionTest::unsavedNameIsNoDuplicate()
     TGlForm &form = game.form();
     for (int i = 0; i < 2; ++i) {
         if (i > 0)
-            QVERIFY(press(form.LoadBtn));
-        QVERIFY(press(form.InitnewBtn));
+            QVERIFY(press(ui::LoadBtn(form)));
+        QVERIFY(press(ui::InitnewBtn(form)));
         typeName(form, QStringLiteral("Nora"));
-        QVERIFY(press(form.InitOkBtn));
-        QVERIFY(!form.InitPanel->isVisible());
+        QVERIFY(press(ui::InitOkBtn(form)));
+        QVERIFY(!ui::InitPanel(form)->isVisible());
     }
     QCOMPARE(game.dialogs.messages, QStringList());
 }
@@ -170,16 +171,16 @@ void PlayerSelectionTest::load()
     TGlForm &form = game.form();
     disturbMachine(form);
 
-    QVERIFY(pick(form.InitBox, row));
-    QVERIFY(press(form.InitloadBtn));
+    QVERIFY(pick(ui::InitBox(form), row));
+    QVERIFY(press(ui::InitloadBtn(form)));
 
     const RosterRecord &record = players[row];
-    QCOMPARE(form.PunkteEdit->text(), QString::number(record.balance()));
+    QCOMPARE(ui::PunkteEdit(form)->text(), QString::number(record.balance()));
     QCOMPARE(form.roster().playerName(), record.name());
     QCOMPARE(form.machine().rounds(), record.rounds());
     QCOMPARE(form.roster().currentEntry(), row);
-    QVERIFY(!form.InitPanel->isVisible());
-    QVERIFY(form.GetBitBtn->isVisible());
+    QVERIFY(!ui::InitPanel(form)->isVisible());
+    QVERIFY(ui::GetBitBtn(form)->isVisible());
     QVERIFY(machineReset(form));
     QCOMPARE(game.savBytes(), before);
     QCOMPARE(game.dialogs.messages, QStringList());
@@ -205,23 +206,23 @@ void PlayerSelectionTest::noSelectionDoesNothing()
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
-    const QStringList lines = listLines(form.InitBox);
-    QCOMPARE(form.InitBox->selectedItems().size(), 0);
+    const QStringList lines = listLines(ui::InitBox(form));
+    QCOMPARE(ui::InitBox(form)->selectedItems().size(), 0);
 
     // Nothing of these may fall back on record 0, the champion's.
-    QVERIFY(press(form.InitloadBtn));
-    QVERIFY(press(form.InitclearBtn));
-    QVERIFY(press(form.InitChangeBtn));
+    QVERIFY(press(ui::InitloadBtn(form)));
+    QVERIFY(press(ui::InitclearBtn(form)));
+    QVERIFY(press(ui::InitChangeBtn(form)));
 
     QCOMPARE(game.dialogs.messages, messages);
     QCOMPARE(game.dialogs.errors, QStringList());
     QCOMPARE(game.savBytes(), before);
-    QCOMPARE(listLines(form.InitBox), lines);
+    QCOMPARE(listLines(ui::InitBox(form)), lines);
     QCOMPARE(form.roster().currentEntry(), -1);
-    QVERIFY(form.InitPanel->isVisible());
-    QVERIFY(!form.NamePanel->isVisible());
-    QVERIFY(!form.GetBitBtn->isVisible());
-    QVERIFY(form.InitBox->isEnabled());
+    QVERIFY(ui::InitPanel(form)->isVisible());
+    QVERIFY(!ui::NamePanel(form)->isVisible());
+    QVERIFY(!ui::GetBitBtn(form)->isVisible());
+    QVERIFY(ui::InitBox(form)->isEnabled());
 }
 
 void PlayerSelectionTest::saveTwice()
@@ -229,27 +230,27 @@ void PlayerSelectionTest::saveTwice()
     GameFixture game;
     game.start();
     TGlForm &form = game.form();
-    QVERIFY(press(form.InitnewBtn));
+    QVERIFY(press(ui::InitnewBtn(form)));
     typeName(form, QStringLiteral("Nora"));
-    QVERIFY(press(form.InitOkBtn));
+    QVERIFY(press(ui::InitOkBtn(form)));
 
     // "saved" may only be said once the record is in the file.
     QList<QByteArray> onDiskAtMessage;
     game.dialogs.onBox = [&] { onDiskAtMessage << game.savBytes(); };
 
     const QByteArray champion = bytesOf(RosterRecord::defaultChampion());
-    QVERIFY(press(form.SaveBtn));
+    QVERIFY(press(ui::SaveBtn(form)));
     const QByteArray first = champion + bytesOf(stored(QStringLiteral("Nora"), 250, 0));
     QCOMPARE(game.savBytes(), first);
-    QCOMPARE(listLines(form.InitBox), QStringList{QStringLiteral("Nora 250 $")});
+    QCOMPARE(listLines(ui::InitBox(form)), QStringList{QStringLiteral("Nora 250 $")});
     QCOMPARE(form.roster().currentEntry(), 0);
 
     form.setBalance(1234);
     form.machine().setRounds(5);
-    QVERIFY(press(form.SaveBtn));
+    QVERIFY(press(ui::SaveBtn(form)));
     const QByteArray second = champion + bytesOf(stored(QStringLiteral("Nora"), 1234, 5));
     QCOMPARE(game.savBytes(), second);
-    QCOMPARE(listLines(form.InitBox), QStringList{QStringLiteral("Nora 1234 $")});
+    QCOMPARE(listLines(ui::InitBox(form)), QStringList{QStringLiteral("Nora 1234 $")});
     QCOMPARE(form.roster().currentEntry(), 0);
 
     QCOMPARE(game.dialogs.messages, (QStringList{Saved, Saved}));
@@ -282,14 +283,14 @@ void PlayerSelectionTest::clear()
     game.start();
     TGlForm &form = game.form();
 
-    QVERIFY(pick(form.InitBox, row));
-    QVERIFY(press(form.InitclearBtn));
+    QVERIFY(pick(ui::InitBox(form), row));
+    QVERIFY(press(ui::InitclearBtn(form)));
 
     QList<RosterRecord> kept;
     for (int i : left)
         kept << all[i];
     QCOMPARE(game.savBytes(), savOf(kept, champion));
-    QCOMPARE(listLines(form.InitBox), storedLines(kept));
+    QCOMPARE(listLines(ui::InitBox(form)), storedLines(kept));
     QCOMPARE(form.roster().champion(), champion);
     QCOMPARE(form.roster().currentEntry(), -1);
     QCOMPARE(game.dialogs.messages, QStringList());
@@ -328,19 +329,19 @@ void PlayerSelectionTest::clearThenSave()
     const QString current = loaded < 0 ? QStringLiteral("Nora") : all[loaded].name();
 
     if (loaded < 0) {
-        QVERIFY(press(form.InitnewBtn));
+        QVERIFY(press(ui::InitnewBtn(form)));
         typeName(form, current);
-        QVERIFY(press(form.InitOkBtn));
-        QVERIFY(press(form.LoadBtn));
+        QVERIFY(press(ui::InitOkBtn(form)));
+        QVERIFY(press(ui::LoadBtn(form)));
     } else {
         QVERIFY(loadAndReopen(form, loaded));
     }
-    QVERIFY(pick(form.InitBox, removed));
-    QVERIFY(press(form.InitclearBtn));
+    QVERIFY(pick(ui::InitBox(form), removed));
+    QVERIFY(press(ui::InitclearBtn(form)));
     QCOMPARE(form.roster().currentEntry(), slotAfterRemoval);
 
     form.setBalance(4711);
-    QVERIFY(press(form.SaveBtn));
+    QVERIFY(press(ui::SaveBtn(form)));
 
     const QByteArray after = game.savBytes();
     QCOMPARE(after.size(), (namesAfterSave.size() + 1) * RosterRecord::Size);
@@ -349,7 +350,7 @@ void PlayerSelectionTest::clearThenSave()
     for (int n = 1; n <= namesAfterSave.size(); ++n) {
         const RosterRecord record = recordAt(after, n);
         names << record.name();
-        QCOMPARE(form.InitBox->item(n - 1)->text(), listLine(record));
+        QCOMPARE(ui::InitBox(form)->item(n - 1)->text(), listLine(record));
         // The current player's record holds the new balance; everybody else's is untouched.
         if (record.name() == current) {
             QCOMPARE(record.balance(), 4711);
@@ -362,7 +363,7 @@ void PlayerSelectionTest::clearThenSave()
     }
     QCOMPARE(names, namesAfterSave);
     QCOMPARE(form.roster().currentEntry(), namesAfterSave.indexOf(current));
-    QCOMPARE(form.InitBox->count(), namesAfterSave.size());
+    QCOMPARE(ui::InitBox(form)->count(), namesAfterSave.size());
 }
 
 void PlayerSelectionTest::clearLeavesNothingSelected()
@@ -374,12 +375,12 @@ void PlayerSelectionTest::clearLeavesNothingSelected()
     game.start();
     TGlForm &form = game.form();
 
-    QVERIFY(pick(form.InitBox, 0));
-    QVERIFY(press(form.InitclearBtn));
-    QCOMPARE(form.InitBox->selectedItems().size(), 0);
-    QVERIFY(press(form.InitclearBtn));
+    QVERIFY(pick(ui::InitBox(form), 0));
+    QVERIFY(press(ui::InitclearBtn(form)));
+    QCOMPARE(ui::InitBox(form)->selectedItems().size(), 0);
+    QVERIFY(press(ui::InitclearBtn(form)));
     QCOMPARE(game.savBytes(), savOf(all.mid(1)));
-    QCOMPARE(listLines(form.InitBox), storedLines(all.mid(1)));
+    QCOMPARE(listLines(ui::InitBox(form)), storedLines(all.mid(1)));
 }
 
 void PlayerSelectionTest::rename_data()
@@ -409,23 +410,23 @@ void PlayerSelectionTest::rename()
         TGlForm &form = game.form();
         // Rename the current player's own record: the play state keeps its name.
         QVERIFY(loadAndReopen(form, 1));
-        QVERIFY(pick(form.InitBox, 1));
-        QVERIFY(press(form.InitChangeBtn));
-        QVERIFY(form.InitChangeLabel->isVisible());
-        QVERIFY(!form.InitNewLabel->isVisible());
-        QVERIFY(form.ChangeOkBtn->isVisible());
-        QVERIFY(!form.InitOkBtn->isVisible());
-        QVERIFY(!form.InitBox->isEnabled());
-        QVERIFY(!form.InitclearBtn->isEnabled());
-        QVERIFY(!form.InitChangeBtn->isEnabled());
-        QCOMPARE(form.InitEdit->text(), QStringLiteral("Bernadette"));
+        QVERIFY(pick(ui::InitBox(form), 1));
+        QVERIFY(press(ui::InitChangeBtn(form)));
+        QVERIFY(ui::InitChangeLabel(form)->isVisible());
+        QVERIFY(!ui::InitNewLabel(form)->isVisible());
+        QVERIFY(ui::ChangeOkBtn(form)->isVisible());
+        QVERIFY(!ui::InitOkBtn(form)->isVisible());
+        QVERIFY(!ui::InitBox(form)->isEnabled());
+        QVERIFY(!ui::InitclearBtn(form)->isEnabled());
+        QVERIFY(!ui::InitChangeBtn(form)->isEnabled());
+        QCOMPARE(ui::InitEdit(form)->text(), QStringLiteral("Bernadette"));
 
         typeName(form, typed);
-        QVERIFY(press(form.ChangeOkBtn));
+        QVERIFY(press(ui::ChangeOkBtn(form)));
 
         QCOMPARE(game.dialogs.messages, QStringList());
         const QString shown = typed.size() > 20 ? typed : storedName;
-        QCOMPARE(form.InitBox->item(1)->text(), shown + QStringLiteral(" -5 $"));
+        QCOMPARE(ui::InitBox(form)->item(1)->text(), shown + QStringLiteral(" -5 $"));
         after = game.savBytes();
         QCOMPARE(after.size(), before.size());
         QCOMPARE(after.left(2 * RosterRecord::Size), before.left(2 * RosterRecord::Size));
@@ -436,15 +437,15 @@ void PlayerSelectionTest::rename()
         QCOMPARE(renamed.rounds(), 22);
 
         // Back in new-name mode for the next time the name entry opens.
-        QVERIFY(!form.NamePanel->isVisible());
-        QVERIFY(!form.InitNewLabel->isHidden());
-        QVERIFY(!form.InitOkBtn->isHidden());
-        QVERIFY(form.InitChangeLabel->isHidden());
-        QVERIFY(form.ChangeOkBtn->isHidden());
-        QVERIFY(form.InitBox->isEnabled());
-        QVERIFY(form.InitclearBtn->isEnabled());
-        QVERIFY(form.InitChangeBtn->isEnabled());
-        QCOMPARE(form.InitEdit->text(), typed);
+        QVERIFY(!ui::NamePanel(form)->isVisible());
+        QVERIFY(!ui::InitNewLabel(form)->isHidden());
+        QVERIFY(!ui::InitOkBtn(form)->isHidden());
+        QVERIFY(ui::InitChangeLabel(form)->isHidden());
+        QVERIFY(ui::ChangeOkBtn(form)->isHidden());
+        QVERIFY(ui::InitBox(form)->isEnabled());
+        QVERIFY(ui::InitclearBtn(form)->isEnabled());
+        QVERIFY(ui::InitChangeBtn(form)->isEnabled());
+        QCOMPARE(ui::InitEdit(form)->text(), typed);
         QCOMPARE(form.roster().playerName(), QStringLiteral("Bernadette"));
         QCOMPARE(form.roster().currentEntry(), 1);
     }
@@ -452,7 +453,7 @@ void PlayerSelectionTest::rename()
     // After a restart the list shows what the record holds.
     GameFixture again(&after);
     again.start();
-    QCOMPARE(again.form().InitBox->item(1)->text(), storedName + QStringLiteral(" -5 $"));
+    QCOMPARE(ui::InitBox(again.form())->item(1)->text(), storedName + QStringLiteral(" -5 $"));
 }
 
 void PlayerSelectionTest::renameToTakenNameKeepsRenameMode()
@@ -462,21 +463,21 @@ void PlayerSelectionTest::renameToTakenNameKeepsRenameMode()
     game.start();
     TGlForm &form = game.form();
 
-    QVERIFY(pick(form.InitBox, 0));
-    QVERIFY(press(form.InitChangeBtn));
+    QVERIFY(pick(ui::InitBox(form), 0));
+    QVERIFY(press(ui::InitChangeBtn(form)));
     // Unchanged, and then another player's name: the chosen record takes part in the check.
     for (const QString &name : {QStringLiteral("Anna"), QStringLiteral("Carl")}) {
         typeName(form, name);
-        QVERIFY(press(form.ChangeOkBtn));
+        QVERIFY(press(ui::ChangeOkBtn(form)));
         QCOMPARE(game.dialogs.messages.takeFirst(), QStringLiteral("This name already exists !!"));
-        QCOMPARE(form.InitEdit->text(), name);
-        QVERIFY(form.NamePanel->isVisible());
-        QVERIFY(form.ChangeOkBtn->isVisible());
-        QVERIFY(form.InitChangeLabel->isVisible());
-        QVERIFY(!form.InitBox->isEnabled());
+        QCOMPARE(ui::InitEdit(form)->text(), name);
+        QVERIFY(ui::NamePanel(form)->isVisible());
+        QVERIFY(ui::ChangeOkBtn(form)->isVisible());
+        QVERIFY(ui::InitChangeLabel(form)->isVisible());
+        QVERIFY(!ui::InitBox(form)->isEnabled());
     }
     QCOMPARE(game.savBytes(), before);
-    QCOMPARE(listLines(form.InitBox), storedLines(threePlayers()));
+    QCOMPARE(listLines(ui::InitBox(form)), storedLines(threePlayers()));
 }
 
 void PlayerSelectionTest::renameModeSurvivesAbort()
@@ -487,27 +488,27 @@ void PlayerSelectionTest::renameModeSurvivesAbort()
     TGlForm &form = game.form();
 
     QVERIFY(loadAndReopen(form, 0));
-    QVERIFY(pick(form.InitBox, 2));
-    QVERIFY(press(form.InitChangeBtn));
+    QVERIFY(pick(ui::InitBox(form), 2));
+    QVERIFY(press(ui::InitChangeBtn(form)));
     typeName(form, QStringLiteral("Carlo"));
-    QVERIFY(press(form.InitabortButton));
-    QVERIFY(!form.InitPanel->isVisible());
+    QVERIFY(press(ui::InitabortButton(form)));
+    QVERIFY(!ui::InitPanel(form)->isVisible());
 
-    QVERIFY(press(form.LoadBtn));
-    QVERIFY(form.NamePanel->isVisible());
-    QVERIFY(form.ChangeOkBtn->isVisible());
-    QVERIFY(form.InitChangeLabel->isVisible());
-    QVERIFY(!form.InitOkBtn->isVisible());
-    QVERIFY(!form.InitBox->isEnabled());
-    QCOMPARE(form.InitEdit->text(), QStringLiteral("Carlo"));
+    QVERIFY(press(ui::LoadBtn(form)));
+    QVERIFY(ui::NamePanel(form)->isVisible());
+    QVERIFY(ui::ChangeOkBtn(form)->isVisible());
+    QVERIFY(ui::InitChangeLabel(form)->isVisible());
+    QVERIFY(!ui::InitOkBtn(form)->isVisible());
+    QVERIFY(!ui::InitBox(form)->isEnabled());
+    QCOMPARE(ui::InitEdit(form)->text(), QStringLiteral("Carlo"));
 
     // "new player" only moves the focus while a rename is open.
-    QVERIFY(press(form.InitnewBtn));
-    QVERIFY(form.ChangeOkBtn->isVisible());
+    QVERIFY(press(ui::InitnewBtn(form)));
+    QVERIFY(ui::ChangeOkBtn(form)->isVisible());
 
-    QVERIFY(press(form.ChangeOkBtn));
+    QVERIFY(press(ui::ChangeOkBtn(form)));
     QCOMPARE(recordAt(game.savBytes(), 3).name(), QStringLiteral("Carlo"));
-    QCOMPARE(form.InitBox->item(2)->text(), QStringLiteral("Carlo 3000 $"));
+    QCOMPARE(ui::InitBox(form)->item(2)->text(), QStringLiteral("Carlo 3000 $"));
     QCOMPARE(game.dialogs.messages, QStringList());
 }
 
@@ -518,13 +519,13 @@ void PlayerSelectionTest::quitShowsGoodbye()
     game.start();
     TGlForm &form = game.form();
     QVERIFY(loadAndReopen(form, 0));
-    QVERIFY(form.GetBitBtn->isVisible());
+    QVERIFY(ui::GetBitBtn(form)->isVisible());
 
-    QVERIFY(press(form.InitquitButton));
-    QVERIFY(!form.InitPanel->isVisible());
-    QVERIFY(form.EndePanel->isVisible());
-    QVERIFY(!form.GetBitBtn->isVisible());
-    QVERIFY(!form.RekordPan->isVisible());
+    QVERIFY(press(ui::InitquitButton(form)));
+    QVERIFY(!ui::InitPanel(form)->isVisible());
+    QVERIFY(ui::EndePanel(form)->isVisible());
+    QVERIFY(!ui::GetBitBtn(form)->isVisible());
+    QVERIFY(!ui::RekordPan(form)->isVisible());
     QCOMPARE(game.savBytes(), before);
 }
 
@@ -534,24 +535,24 @@ void PlayerSelectionTest::abortKeepsPlayer()
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
-    QVERIFY(pick(form.InitBox, 2));
-    QVERIFY(press(form.InitloadBtn));
-    QVERIFY(!form.InitabortButton->isVisible());
+    QVERIFY(pick(ui::InitBox(form), 2));
+    QVERIFY(press(ui::InitloadBtn(form)));
+    QVERIFY(!ui::InitabortButton(form)->isVisible());
     form.setBalance(99);
 
-    QVERIFY(press(form.LoadBtn));
-    QVERIFY(form.InitPanel->isVisible());
-    QVERIFY(form.InitabortButton->isVisible());
-    QVERIFY(pick(form.InitBox, 0));
-    QVERIFY(press(form.InitabortButton));
+    QVERIFY(press(ui::LoadBtn(form)));
+    QVERIFY(ui::InitPanel(form)->isVisible());
+    QVERIFY(ui::InitabortButton(form)->isVisible());
+    QVERIFY(pick(ui::InitBox(form), 0));
+    QVERIFY(press(ui::InitabortButton(form)));
 
-    QVERIFY(!form.InitPanel->isVisible());
-    QVERIFY(!form.InitabortButton->isVisible());
-    QVERIFY(form.GetBitBtn->isVisible());
+    QVERIFY(!ui::InitPanel(form)->isVisible());
+    QVERIFY(!ui::InitabortButton(form)->isVisible());
+    QVERIFY(ui::GetBitBtn(form)->isVisible());
     QCOMPARE(form.roster().playerName(), QStringLiteral("Carl"));
     QCOMPARE(form.roster().currentEntry(), 2);
     QCOMPARE(form.machine().rounds(), 333);
-    QCOMPARE(form.PunkteEdit->text(), QStringLiteral("99"));
+    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("99"));
     QCOMPARE(game.savBytes(), before);
 }
 

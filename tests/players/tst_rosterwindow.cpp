@@ -4,6 +4,7 @@
 // The roster as the window sees it: what start-up lists, how it stops on a roster file it cannot
 // use, what the hide handler reports, and players surviving a restart.
 
+#include "support/controls.h"
 #include "playerwindow.h"
 
 #include <QDir>
@@ -20,13 +21,13 @@ const QString IoError103 = QStringLiteral("I/O error 103.");
 void verifyStoppedStartUp(TGlForm &form)
 {
     QVERIFY(form.isVisible());
-    QCOMPARE(form.InitBox->count(), 0);
+    QCOMPARE(ui::InitBox(form)->count(), 0);
     QVERIFY(lampsDark(form));
-    QCOMPARE(form.Edit1->text(), QString());
-    QCOMPARE(form.Edit3->text(), QString());
-    QVERIFY(form.InitPanel->isVisible());
-    QVERIFY(form.InitabortButton->isVisible());
-    QVERIFY(!form.GetBitBtn->isVisible());
+    QCOMPARE(ui::Edit1(form)->text(), QString());
+    QCOMPARE(ui::Edit3(form)->text(), QString());
+    QVERIFY(ui::InitPanel(form)->isVisible());
+    QVERIFY(ui::InitabortButton(form)->isVisible());
+    QVERIFY(!ui::GetBitBtn(form)->isVisible());
 }
 
 } // namespace
@@ -93,13 +94,13 @@ void RosterWindowTest::startUpListsStoredPlayers()
     game.start();
     TGlForm &form = game.form();
     QCOMPARE(game.dialogs.errors, QStringList());
-    QCOMPARE(listLines(form.InitBox), lines);
+    QCOMPARE(listLines(ui::InitBox(form)), lines);
     QCOMPARE(game.savBytes(), after);
     QCOMPARE(form.roster().champion(), recordAt(after, 0));
     QCOMPARE(form.roster().currentEntry(), -1);
-    QVERIFY(form.InitPanel->isVisible());
+    QVERIFY(ui::InitPanel(form)->isVisible());
     QVERIFY(machineReset(form));
-    QCOMPARE(form.InitBox->selectedItems().size(), 0);
+    QCOMPARE(ui::InitBox(form)->selectedItems().size(), 0);
 
     game.close();
     QCOMPARE(game.dialogs.errors, QStringList());
@@ -139,10 +140,10 @@ void RosterWindowTest::saveAfterShortFileKeepsItsBytes()
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
-    QVERIFY(press(form.InitnewBtn));
+    QVERIFY(press(ui::InitnewBtn(form)));
     typeName(form, QStringLiteral("Nora"));
-    QVERIFY(press(form.InitOkBtn));
-    QVERIFY(press(form.SaveBtn));
+    QVERIFY(press(ui::InitOkBtn(form)));
+    QVERIFY(press(ui::SaveBtn(form)));
 
     QCOMPARE(game.dialogs.errors.size(), 1);
     QCOMPARE(game.dialogs.messages, QStringList{QStringLiteral("saved")});
@@ -150,16 +151,16 @@ void RosterWindowTest::saveAfterShortFileKeepsItsBytes()
     QCOMPARE(after.size(), 2 * RosterRecord::Size);
     QCOMPARE(after.left(20), before);
     QCOMPARE(recordAt(after, 1), stored(QStringLiteral("Nora"), 250));
-    QCOMPARE(listLines(form.InitBox), QStringList{QStringLiteral("Nora 250 $")});
+    QCOMPARE(listLines(ui::InitBox(form)), QStringList{QStringLiteral("Nora 250 $")});
     QCOMPARE(form.roster().currentEntry(), 0);
 
     // The next save rewrites that record, in step with its list line.
     form.setBalance(300);
-    QVERIFY(press(form.SaveBtn));
+    QVERIFY(press(ui::SaveBtn(form)));
     after = game.savBytes();
     QCOMPARE(after.size(), 2 * RosterRecord::Size);
     QCOMPARE(recordAt(after, 1).balance(), 300);
-    QCOMPARE(listLines(form.InitBox), QStringList{QStringLiteral("Nora 300 $")});
+    QCOMPARE(listLines(ui::InitBox(form)), QStringList{QStringLiteral("Nora 300 $")});
 }
 
 void RosterWindowTest::unopenableSavIsLeftAlone()
@@ -177,14 +178,14 @@ void RosterWindowTest::unopenableSavIsLeftAlone()
 
     // The duplicate check of a new player meets the closed file: the player is not made.
     TGlForm &form = game.form();
-    QVERIFY(press(form.InitnewBtn));
+    QVERIFY(press(ui::InitnewBtn(form)));
     typeName(form, QStringLiteral("Nora"));
-    QVERIFY(press(form.InitOkBtn));
+    QVERIFY(press(ui::InitOkBtn(form)));
     QCOMPARE(game.dialogs.errors, (QStringList{IoError103, IoError103}));
-    QVERIFY(form.InitPanel->isVisible());
-    QVERIFY(form.NamePanel->isVisible());
-    QCOMPARE(form.InitEdit->text(), QStringLiteral("Nora"));
-    QVERIFY(!form.GetBitBtn->isVisible());
+    QVERIFY(ui::InitPanel(form)->isVisible());
+    QVERIFY(ui::NamePanel(form)->isVisible());
+    QCOMPARE(ui::InitEdit(form)->text(), QStringLiteral("Nora"));
+    QVERIFY(!ui::GetBitBtn(form)->isVisible());
 
     game.close();
     QCOMPARE(game.dialogs.errors, (QStringList{IoError103, IoError103, IoError103}));
@@ -201,10 +202,10 @@ void RosterWindowTest::appendGoesOverTrailingBytes()
     game.start();
     TGlForm &form = game.form();
 
-    QVERIFY(press(form.InitnewBtn));
+    QVERIFY(press(ui::InitnewBtn(form)));
     typeName(form, QStringLiteral("Nora"));
-    QVERIFY(press(form.InitOkBtn));
-    QVERIFY(press(form.SaveBtn));
+    QVERIFY(press(ui::InitOkBtn(form)));
+    QVERIFY(press(ui::SaveBtn(form)));
 
     const QByteArray after = game.savBytes();
     QCOMPARE(after.size(), 4 * RosterRecord::Size);
@@ -220,12 +221,12 @@ void RosterWindowTest::savedPlayerComesBackAfterRestart()
         GameFixture first;
         first.start();
         TGlForm &form = first.form();
-        QVERIFY(press(form.InitnewBtn));
+        QVERIFY(press(ui::InitnewBtn(form)));
         typeName(form, QString::fromUtf8("Sören"));
-        QVERIFY(press(form.InitOkBtn));
+        QVERIFY(press(ui::InitOkBtn(form)));
         form.setBalance(1234);
         form.machine().setRounds(17);
-        QVERIFY(press(form.SaveBtn));
+        QVERIFY(press(ui::SaveBtn(form)));
         first.close();
         QCOMPARE(first.dialogs.errors, QStringList());
         sav = first.savBytes();
@@ -234,11 +235,11 @@ void RosterWindowTest::savedPlayerComesBackAfterRestart()
     GameFixture second(&sav);
     second.start();
     TGlForm &form = second.form();
-    QCOMPARE(listLines(form.InitBox), QStringList{QString::fromUtf8("Sören 1234 $")});
-    QVERIFY(pick(form.InitBox, 0));
-    QVERIFY(press(form.InitloadBtn));
+    QCOMPARE(listLines(ui::InitBox(form)), QStringList{QString::fromUtf8("Sören 1234 $")});
+    QVERIFY(pick(ui::InitBox(form), 0));
+    QVERIFY(press(ui::InitloadBtn(form)));
     QCOMPARE(form.roster().playerName(), QString::fromUtf8("Sören"));
-    QCOMPARE(form.PunkteEdit->text(), QStringLiteral("1234"));
+    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("1234"));
     QCOMPARE(form.machine().rounds(), 17);
     QCOMPARE(form.roster().currentEntry(), 0);
     QCOMPARE(second.dialogs.errors, QStringList());

@@ -5,6 +5,7 @@
 // each file the round reaches for is reported once through the error display, and the round still
 // comes to its evaluation and its spoken balance. A recording broken after it was played is noticed.
 
+#include "support/controls.h"
 #include "round/roundhelpers.h"
 #include "sound/sdlsoundoutput.h"
 #include "support/gamefixture.h"
@@ -108,15 +109,15 @@ QHash<QString, Damage> BrokenSoundsTest::damageAll(GameFixture &game, int kind)
 void BrokenSoundsTest::playWinningRound(TGlForm &form, int round)
 {
     QVERIFY(playRound(form, QStringLiteral("50"), 2, 2, 2));
-    QCOMPARE(form.AuswertEdit2->text(), QStringLiteral("Your profit is 200"));
+    QCOMPARE(ui::AuswertEdit2(form)->text(), QStringLiteral("Your profit is 200"));
     const QString balance = QString::number(250 + 200 * round);
-    QCOMPARE(form.PunkteEdit->text(), balance);
+    QCOMPARE(ui::PunkteEdit(form)->text(), balance);
     tickSpeech(form);
-    QCOMPARE(form.AuswertEdit4->text(), QLatin1Char('"') + balance + QLatin1Char('"'));
+    QCOMPARE(ui::AuswertEdit4(form)->text(), QLatin1Char('"') + balance + QLatin1Char('"'));
     QVERIFY(!form.HilfTimer2->enabled());
-    QVERIFY(form.LoadBtn->isEnabled());
-    form.BitBtn2->click();
-    QVERIFY(form.SpiBitBtn->isEnabled());
+    QVERIFY(ui::LoadBtn(form)->isEnabled());
+    ui::BitBtn2(form)->click();
+    QVERIFY(ui::SpiBitBtn(form)->isEnabled());
     QCoreApplication::processEvents();
 }
 

@@ -5,6 +5,7 @@
 // sees the error, no other player's record changes, and once the fault is gone the same click does
 // exactly its job. Start-up finishes a change a killed run left half done.
 
+#include "support/controls.h"
 #include "players/playerwindow.h"
 #include "reliability/faultysys.h"
 #include "roster/players.h"
@@ -43,7 +44,7 @@ bool othersKept(const QByteArray &before, const QByteArray &after, int except)
 /// Loads list row and comes back to the selection panel.
 bool load(TGlForm &form, int row)
 {
-    return pick(form.InitBox, row) && press(form.InitloadBtn) && !form.InitPanel->isVisible();
+    return pick(ui::InitBox(form), row) && press(ui::InitloadBtn(form)) && !ui::InitPanel(form)->isVisible();
 }
 
 } // namespace
@@ -96,22 +97,22 @@ void WindowFaultsTest::saveFails()
 
     FaultySys sys;
     sys.arm(fault);
-    QVERIFY(press(form.SaveBtn));
+    QVERIFY(press(ui::SaveBtn(form)));
     QVERIFY(sys.failed());
     QCOMPARE(game.dialogs.errors, QStringList{error});
     QCOMPARE(game.dialogs.messages, QStringList());
     QVERIFY(othersKept(before, game.savBytes(), 2));
     QVERIFY(!QFile::exists(game.path(QStringLiteral("sav.journal"))));
     // The list line is replaced after the write: it shows what the file holds.
-    QCOMPARE(form.InitBox->item(1)->text(), written ? QStringLiteral("Bernadette 999 $") : listLine(players[1]));
+    QCOMPARE(ui::InitBox(form)->item(1)->text(), written ? QStringLiteral("Bernadette 999 $") : listLine(players[1]));
 
     sys.disarm();
-    QVERIFY(press(form.SaveBtn));
+    QVERIFY(press(ui::SaveBtn(form)));
     QCOMPARE(game.dialogs.messages, QStringList{Saved});
     QList<RosterRecord> expected = players;
     expected[1].setBalance(999);
     QCOMPARE(game.savBytes(), savOf(expected));
-    QCOMPARE(listLines(form.InitBox), storedLines(expected));
+    QCOMPARE(listLines(ui::InitBox(form)), storedLines(expected));
 }
 
 // The first save of a new player fails: no list line, still no record of its own, so the save that
@@ -123,25 +124,25 @@ void WindowFaultsTest::firstSaveFails()
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
-    QVERIFY(press(form.InitnewBtn));
+    QVERIFY(press(ui::InitnewBtn(form)));
     typeName(form, QStringLiteral("Nora"));
-    QVERIFY(press(form.InitOkBtn));
+    QVERIFY(press(ui::InitOkBtn(form)));
 
     FaultySys sys;
     sys.arm({Call::Pwrite, Target::Journal, 0, ENOSPC});
-    QVERIFY(press(form.SaveBtn));
+    QVERIFY(press(ui::SaveBtn(form)));
     QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("Disk full.")});
     QCOMPARE(game.savBytes(), before);
-    QCOMPARE(form.InitBox->count(), players.size());
+    QCOMPARE(ui::InitBox(form)->count(), players.size());
     QCOMPARE(form.roster().currentEntry(), -1);
 
     sys.disarm();
-    QVERIFY(press(form.SaveBtn));
-    QVERIFY(press(form.SaveBtn));
+    QVERIFY(press(ui::SaveBtn(form)));
+    QVERIFY(press(ui::SaveBtn(form)));
     QCOMPARE(game.dialogs.messages, (QStringList{Saved, Saved}));
     const QList<RosterRecord> expected = players + QList<RosterRecord>{stored(QStringLiteral("Nora"), 250)};
     QCOMPARE(game.savBytes(), savOf(expected));
-    QCOMPARE(listLines(form.InitBox), storedLines(expected));
+    QCOMPARE(listLines(ui::InitBox(form)), storedLines(expected));
     QCOMPARE(form.roster().currentEntry(), 5);
 }
 
@@ -154,26 +155,26 @@ void WindowFaultsTest::renameFails()
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
-    QVERIFY(pick(form.InitBox, 2));
-    QVERIFY(press(form.InitChangeBtn));
+    QVERIFY(pick(ui::InitBox(form), 2));
+    QVERIFY(press(ui::InitChangeBtn(form)));
     typeName(form, QStringLiteral("Zed"));
 
     FaultySys sys;
     sys.arm({Call::Pwrite, Target::Journal, 0, ENOSPC});
-    QVERIFY(press(form.ChangeOkBtn));
+    QVERIFY(press(ui::ChangeOkBtn(form)));
     QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("Disk full.")});
     QCOMPARE(game.savBytes(), before);
-    QCOMPARE(form.InitBox->item(2)->text(), QStringLiteral("Zed 102 $"));
-    QVERIFY(form.ChangeOkBtn->isVisible());
-    QVERIFY(!form.InitBox->isEnabled());
+    QCOMPARE(ui::InitBox(form)->item(2)->text(), QStringLiteral("Zed 102 $"));
+    QVERIFY(ui::ChangeOkBtn(form)->isVisible());
+    QVERIFY(!ui::InitBox(form)->isEnabled());
 
     sys.disarm();
-    QVERIFY(press(form.ChangeOkBtn));
+    QVERIFY(press(ui::ChangeOkBtn(form)));
     QList<RosterRecord> expected = players;
     expected[2].setName(QStringLiteral("Zed"));
     QCOMPARE(game.savBytes(), savOf(expected));
-    QCOMPARE(listLines(form.InitBox), storedLines(expected));
-    QVERIFY(!form.NamePanel->isVisible());
+    QCOMPARE(listLines(ui::InitBox(form)), storedLines(expected));
+    QVERIFY(!ui::NamePanel(form)->isVisible());
     QCOMPARE(game.dialogs.errors.size(), 1);
 }
 
@@ -203,14 +204,14 @@ void WindowFaultsTest::clearFails()
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
-    QVERIFY(pick(form.InitBox, 1));
+    QVERIFY(pick(ui::InitBox(form), 1));
 
     FaultySys sys;
     sys.arm(fault);
-    QVERIFY(press(form.InitclearBtn));
+    QVERIFY(press(ui::InitclearBtn(form)));
     QVERIFY(sys.failed());
     QCOMPARE(game.dialogs.errors, QStringList{error});
-    QCOMPARE(listLines(form.InitBox), storedLines(players));
+    QCOMPARE(listLines(ui::InitBox(form)), storedLines(players));
     QVERIFY(!QFile::exists(game.path(QStringLiteral("sav.journal"))));
     sys.disarm();
 
@@ -221,10 +222,10 @@ void WindowFaultsTest::clearFails()
         return;
     }
     QCOMPARE(game.savBytes(), before);
-    QVERIFY(pick(form.InitBox, 1));
-    QVERIFY(press(form.InitclearBtn));
+    QVERIFY(pick(ui::InitBox(form), 1));
+    QVERIFY(press(ui::InitclearBtn(form)));
     QCOMPARE(game.savBytes(), savOf(without));
-    QCOMPARE(listLines(form.InitBox), storedLines(without));
+    QCOMPARE(listLines(ui::InitBox(form)), storedLines(without));
 }
 
 // A new champion that cannot be written leaves record 0 and every player as they were.
@@ -240,7 +241,7 @@ void WindowFaultsTest::championNotWritten()
 
     FaultySys sys;
     sys.arm({Call::Pwrite, Target::Journal, 0, ENOSPC});
-    QVERIFY(press(form.RekBitBtn));
+    QVERIFY(press(ui::RekBitBtn(form)));
     QVERIFY(sys.failed());
     QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("Disk full.")});
     QCOMPARE(game.savBytes(), before);
@@ -248,7 +249,7 @@ void WindowFaultsTest::championNotWritten()
 
     // Once the disk has room again, the next check writes the champion after all.
     sys.disarm();
-    QVERIFY(press(form.RekBitBtn));
+    QVERIFY(press(ui::RekBitBtn(form)));
     QCOMPARE(form.roster().champion().balance(), 5000);
     QCOMPARE(recordAt(game.savBytes(), 0).balance(), 5000);
 }
@@ -263,7 +264,7 @@ void WindowFaultsTest::savDeletedWhilePlaying()
     TGlForm &form = game.form();
     QVERIFY(load(form, 3));
     QVERIFY(QFile::remove(game.path(QStringLiteral("sav"))));
-    QVERIFY(press(form.SaveBtn));
+    QVERIFY(press(ui::SaveBtn(form)));
     QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("File not found.")});
     QCOMPARE(game.dialogs.messages, QStringList());
     QVERIFY(!QFile::exists(game.path(QStringLiteral("sav.journal"))));
@@ -298,9 +299,9 @@ void WindowFaultsTest::otherCopyChangedSav()
     if (loadFirst) {
         QVERIFY(load(form, 1));
     } else if (button == QLatin1String("SaveBtn")) {
-        QVERIFY(press(form.InitnewBtn));
+        QVERIFY(press(ui::InitnewBtn(form)));
         typeName(form, QStringLiteral("Nora"));
-        QVERIFY(press(form.InitOkBtn));
+        QVERIFY(press(ui::InitOkBtn(form)));
     }
 
     Roster other;
@@ -317,14 +318,14 @@ void WindowFaultsTest::otherCopyChangedSav()
 
     for (int click = 1; click <= 2; ++click) {
         if (button == QLatin1String("InitclearBtn"))
-            QVERIFY(pick(form.InitBox, players.size() - 1));
+            QVERIFY(pick(ui::InitBox(form), players.size() - 1));
         QVERIFY(press(form.component<QPushButton>(button)));
         QCOMPARE(game.dialogs.errors.size(), click);
         QVERIFY(game.dialogs.errors.last().startsWith(QStringLiteral("The roster file sav was changed outside this game")));
         QCOMPARE(game.savBytes(), leftByOther);
     }
     QCOMPARE(game.dialogs.messages, QStringList());
-    QCOMPARE(listLines(form.InitBox), storedLines(players));
+    QCOMPARE(listLines(ui::InitBox(form)), storedLines(players));
 }
 
 void WindowFaultsTest::startUpAfterKill_data()
@@ -361,7 +362,7 @@ void WindowFaultsTest::startUpAfterKill()
     game.start();
     const QList<RosterRecord> expected = finished ? players.mid(1) : players;
     QCOMPARE(game.dialogs.errors, QStringList());
-    QCOMPARE(listLines(game.form().InitBox), storedLines(expected));
+    QCOMPARE(listLines(ui::InitBox(game.form())), storedLines(expected));
     QCOMPARE(game.savBytes(), savOf(expected));
     QVERIFY(!QFile::exists(game.path(QStringLiteral("sav.journal"))));
 }
@@ -381,7 +382,7 @@ void WindowFaultsTest::foreignJournalAtStartUp()
     game.start();
     QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("sav.journal was damaged or not about this roster file; it "
                                                              "was removed and the roster left as it was.")});
-    QCOMPARE(listLines(game.form().InitBox), storedLines(players));
+    QCOMPARE(listLines(ui::InitBox(game.form())), storedLines(players));
     QCOMPARE(game.savBytes(), before);
     QVERIFY(!QFile::exists(game.path(QStringLiteral("sav.journal"))));
 }
@@ -402,13 +403,13 @@ void WindowFaultsTest::folderRefusesTheJournal()
     sys.arm({Call::Open, Target::Journal, 0, EACCES});
     const QStringList told{QStringLiteral("The folder of sav cannot be written: changes to it are saved without their "
                                           "journal.")};
-    QVERIFY(press(form.SaveBtn));
+    QVERIFY(press(ui::SaveBtn(form)));
     QCOMPARE(game.dialogs.messages, QStringList{Saved});
     QCOMPARE(game.dialogs.errors, told);
-    QVERIFY(press(form.SaveBtn));
+    QVERIFY(press(ui::SaveBtn(form)));
     QCOMPARE(game.dialogs.messages, (QStringList{Saved, Saved}));
-    QVERIFY(press(form.LoadBtn));
-    QVERIFY(pick(form.InitBox, 3) && press(form.InitclearBtn));
+    QVERIFY(press(ui::LoadBtn(form)));
+    QVERIFY(pick(ui::InitBox(form), 3) && press(ui::InitclearBtn(form)));
     QVERIFY(sys.failed());
     QCOMPARE(game.dialogs.errors, told);
 
@@ -416,7 +417,7 @@ void WindowFaultsTest::folderRefusesTheJournal()
     expected[1].setBalance(999);
     expected.removeAt(3);
     QCOMPARE(game.savBytes(), savOf(expected));
-    QCOMPARE(listLines(form.InitBox), storedLines(expected));
+    QCOMPARE(listLines(ui::InitBox(form)), storedLines(expected));
 }
 
 QTEST_MAIN(WindowFaultsTest)

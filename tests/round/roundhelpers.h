@@ -5,6 +5,7 @@
 // Driving a round through the window with the timers ticked by hand. No helper here lets the event
 // loop run while a timer is on, so a real tick can never slip in between the hand-made ones.
 
+#include "support/controls.h"
 #include "app/glform.h"
 #include "machine/gametimer.h"
 #include "support/fakes.h"
@@ -42,11 +43,11 @@ inline void tickSpeech(TGlForm &form)
 /// A new player, as the selection panel makes one: starts with 250.
 inline bool newPlayer(TGlForm &form, const QString &name = QStringLiteral("Ann"))
 {
-    form.InitnewBtn->click();
-    form.InitEdit->setText(name);
-    form.InitOkBtn->click();
-    if (form.InitPanel->isVisible() || form.PunkteEdit->text() != QLatin1String("250")) {
-        qWarning() << "no new player: balance" << form.PunkteEdit->text();
+    ui::InitnewBtn(form)->click();
+    ui::InitEdit(form)->setText(name);
+    ui::InitOkBtn(form)->click();
+    if (ui::InitPanel(form)->isVisible() || ui::PunkteEdit(form)->text() != QLatin1String("250")) {
+        qWarning() << "no new player: balance" << ui::PunkteEdit(form)->text();
         return false;
     }
     return true;
@@ -55,9 +56,9 @@ inline bool newPlayer(TGlForm &form, const QString &name = QStringLiteral("Ann")
 /// Loads the stored player in list row.
 inline bool loadPlayer(TGlForm &form, int row)
 {
-    form.InitBox->setCurrentRow(row);
-    form.InitloadBtn->click();
-    if (form.InitPanel->isVisible()) {
+    ui::InitBox(form)->setCurrentRow(row);
+    ui::InitloadBtn(form)->click();
+    if (ui::InitPanel(form)->isVisible()) {
         qWarning() << "player" << row << "not loaded";
         return false;
     }
@@ -67,9 +68,9 @@ inline bool loadPlayer(TGlForm &form, int row)
 /// Play, type the stake, OK.
 inline void placeStake(TGlForm &form, const QString &stake)
 {
-    form.SpiBitBtn->click();
-    form.SetzEdit->setText(stake);
-    form.SetzOkBtn->click();
+    ui::SpiBitBtn(form)->click();
+    ui::SetzEdit(form)->setText(stake);
+    ui::SetzOkBtn(form)->click();
 }
 
 /// Starts reel k and stops it so that it rests on picture position target (1..6). A reel rests on the
@@ -110,7 +111,7 @@ inline bool spinAndEvaluate(TGlForm &form, int p1, int p2, int p3)
         return false;
     for (int i = 0; i < 15; ++i)
         tickProgress(form);
-    if (!form.Auswertbox->isVisible() || form.Hilftimer->enabled()) {
+    if (!ui::Auswertbox(form)->isVisible() || form.Hilftimer->enabled()) {
         qWarning() << "no evaluation after the fifteenth progress tick";
         return false;
     }
@@ -121,7 +122,7 @@ inline bool spinAndEvaluate(TGlForm &form, int p1, int p2, int p3)
 inline bool playRound(TGlForm &form, const QString &stake, int p1, int p2, int p3)
 {
     placeStake(form, stake);
-    if (form.GeSe->isVisible()) {
+    if (ui::GeSe(form)->isVisible()) {
         qWarning() << "stake" << stake << "not accepted";
         return false;
     }

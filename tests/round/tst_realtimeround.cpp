@@ -4,6 +4,7 @@
 // One round in real time with the game's own sound output on SDL's silent dummy driver: the timers
 // run by themselves, the stop buttons are clicked as they come up, every sound takes its real length.
 
+#include "support/controls.h"
 #include "round/roundhelpers.h"
 #include "sound/sdlsoundoutput.h"
 #include "support/gamefixture.h"
@@ -81,16 +82,16 @@ void RealTimeRoundTest::roundFromPlayToSpokenBalance()
     bool loadOffDuringReadOut = true;
     sound.afterWaited = [&](const QString &path) {
         if (path.startsWith(QLatin1String("data/Auswert")))
-            boxUpDuringEvaluationSound = form.Auswertbox->isVisible();
+            boxUpDuringEvaluationSound = ui::Auswertbox(form)->isVisible();
         else
-            loadOffDuringReadOut = loadOffDuringReadOut && !form.LoadBtn->isEnabled();
+            loadOffDuringReadOut = loadOffDuringReadOut && !ui::LoadBtn(form)->isEnabled();
     };
 
-    QTest::mouseClick(form.SpiBitBtn, Qt::LeftButton);
-    QVERIFY(form.GeSe->isVisible());
-    QTest::keyClicks(form.SetzEdit, QStringLiteral("50"));
-    QTest::mouseClick(form.SetzOkBtn, Qt::LeftButton);
-    QVERIFY(!form.GeSe->isVisible());
+    QTest::mouseClick(ui::SpiBitBtn(form), Qt::LeftButton);
+    QVERIFY(ui::GeSe(form)->isVisible());
+    QTest::keyClicks(ui::SetzEdit(form), QStringLiteral("50"));
+    QTest::mouseClick(ui::SetzOkBtn(form), Qt::LeftButton);
+    QVERIFY(!ui::GeSe(form)->isVisible());
 
     for (int reel = 1; reel <= 3; ++reel) {
         QPushButton *start = button(form, QStringLiteral("staButton%1").arg(reel));
@@ -107,13 +108,13 @@ void RealTimeRoundTest::roundFromPlayToSpokenBalance()
     }
     QCOMPARE(form.machine().rounds(), 1);
 
-    QTRY_VERIFY_WITH_TIMEOUT(form.Auswertbox->isVisible(), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(form.LoadBtn->isEnabled(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(ui::Auswertbox(form)->isVisible(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(ui::LoadBtn(form)->isEnabled(), 30000);
     QVERIFY(!form.HilfTimer2->enabled());
     QVERIFY(!boxUpDuringEvaluationSound);
     QVERIFY(loadOffDuringReadOut);
 
-    const QString t1 = form.Edit1->text(), t2 = form.Edit2->text(), t3 = form.Edit3->text();
+    const QString t1 = ui::Edit1(form)->text(), t2 = ui::Edit2(form)->text(), t3 = ui::Edit3(form)->text();
     const int matches = t1 == t2 && t2 == t3 ? 3 : (t1 == t2 || t1 == t3 || t2 == t3) ? 2 : 1;
     const struct {
         const char *payout, *balance, *spoken;
@@ -121,8 +122,8 @@ void RealTimeRoundTest::roundFromPlayToSpokenBalance()
                     {"Your profit is 0", "250", "two hundred fif ty"},
                     {"Your profit is 200", "450", "four hundred fif ty"}};
     const auto &outcome = expected[matches - 1];
-    QCOMPARE(form.AuswertEdit2->text(), QString::fromLatin1(outcome.payout));
-    QCOMPARE(form.PunkteEdit->text(), QString::fromLatin1(outcome.balance));
+    QCOMPARE(ui::AuswertEdit2(form)->text(), QString::fromLatin1(outcome.payout));
+    QCOMPARE(ui::PunkteEdit(form)->text(), QString::fromLatin1(outcome.balance));
 
     // The evaluation sound was waited for, then the balance read out piece by piece.
     const QStringList paths = sound.paths();
@@ -131,8 +132,8 @@ void RealTimeRoundTest::roundFromPlayToSpokenBalance()
     QVERIFY(sound.played[evaluation].waited);
     QCOMPARE(paths.mid(evaluation + 1), recordings(QString::fromLatin1(outcome.spoken)));
 
-    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
-    QVERIFY(form.SpiBitBtn->isEnabled());
+    QTest::mouseClick(ui::BitBtn2(form), Qt::LeftButton);
+    QVERIFY(ui::SpiBitBtn(form)->isEnabled());
     QCOMPARE(game.dialogs.errors, QStringList());
 }
 

@@ -4,6 +4,7 @@
 // A round through the window: stake, reels, progress, evaluation, spoken balance, game over; and how
 // the round goes on when a recording is missing.
 
+#include "support/controls.h"
 #include "roster/rosterrecord.h"
 #include "round/roundhelpers.h"
 #include "sound/effects.h"
@@ -43,8 +44,8 @@ bool reachGameOver(GameFixture &game)
     if (!playRound(form, QStringLiteral("250"), 2, 3, 4))
         return false;
     tickSpeech(form);
-    form.BitBtn2->click();
-    return form.GameOver->isVisible();
+    ui::BitBtn2(form)->click();
+    return ui::GameOver(form)->isVisible();
 }
 
 } // namespace
@@ -112,27 +113,27 @@ void RoundTest::stake()
     TGlForm &form = game.form();
     QVERIFY(newPlayer(form));
     form.machine().setStake(77); // the stake of an earlier round, kept when a new one is refused
-    form.SetzEdit->setText(QStringLiteral("77"));
-    form.SpiBitBtn->click();
-    QVERIFY(form.GeSe->isVisible());
-    QCOMPARE(QApplication::focusWidget(), form.SetzEdit);
-    QCOMPARE(form.SetzEdit->selectedText(), QStringLiteral("77")); // typing replaces the last stake
-    form.SetzEdit->setText(typed);
+    ui::SetzEdit(form)->setText(QStringLiteral("77"));
+    ui::SpiBitBtn(form)->click();
+    QVERIFY(ui::GeSe(form)->isVisible());
+    QCOMPARE(QApplication::focusWidget(), ui::SetzEdit(form));
+    QCOMPARE(ui::SetzEdit(form)->selectedText(), QStringLiteral("77")); // typing replaces the last stake
+    ui::SetzEdit(form)->setText(typed);
     const qsizetype playedBefore = game.sound.played.size();
     if (enterKey)
-        QTest::keyClick(form.SetzEdit, Qt::Key_Return);
+        QTest::keyClick(ui::SetzEdit(form), Qt::Key_Return);
     else
-        form.SetzOkBtn->click();
+        ui::SetzOkBtn(form)->click();
 
     QCOMPARE(form.machine().stake(), stake);
-    QCOMPARE(form.SetzEdit->text(), fieldAfter);
-    QCOMPARE(form.PunkteEdit->text(), QStringLiteral("250"));
+    QCOMPARE(ui::SetzEdit(form)->text(), fieldAfter);
+    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("250"));
     QCOMPARE(game.dialogs.messages, message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(game.dialogs.errors, error.isEmpty() ? QStringList() : QStringList{error});
-    QCOMPARE(form.GeSe->isVisible(), !accepted);
+    QCOMPARE(ui::GeSe(form)->isVisible(), !accepted);
     QCOMPARE(button(form, QStringLiteral("staButton1"))->isVisible(), accepted);
-    QVERIFY(!form.SpiBitBtn->isEnabled());
-    QVERIFY(!form.LoadBtn->isEnabled());
+    QVERIFY(!ui::SpiBitBtn(form)->isEnabled());
+    QVERIFY(!ui::LoadBtn(form)->isEnabled());
     if (accepted) {
         QCOMPARE(form.machine().currentReel(), 1);
         QCOMPARE(form.Timer1->interval(), 75);
@@ -195,12 +196,12 @@ void RoundTest::outcome()
     QVERIFY(newPlayer(form));
     QVERIFY(playRound(form, stake, p1, p2, p3));
 
-    QCOMPARE(form.AuswertEdit1->text(), verdict);
-    QCOMPARE(form.AuswertEdit1a->text(), cheer);
-    QCOMPARE(form.AuswertEdit2->text(), payout);
-    QCOMPARE(form.AuswertEdit3->text(), QStringLiteral("The bank manager says:"));
-    QCOMPARE(form.AuswertEdit4->text(), QLatin1Char('"') + balance + QLatin1Char('"'));
-    QCOMPARE(form.PunkteEdit->text(), balance);
+    QCOMPARE(ui::AuswertEdit1(form)->text(), verdict);
+    QCOMPARE(ui::AuswertEdit1a(form)->text(), cheer);
+    QCOMPARE(ui::AuswertEdit2(form)->text(), payout);
+    QCOMPARE(ui::AuswertEdit3(form)->text(), QStringLiteral("The bank manager says:"));
+    QCOMPARE(ui::AuswertEdit4(form)->text(), QLatin1Char('"') + balance + QLatin1Char('"'));
+    QCOMPARE(ui::PunkteEdit(form)->text(), balance);
     QCOMPARE(form.machine().rounds(), 1);
     QVERIFY(form.HilfTimer2->enabled());
 
@@ -210,13 +211,13 @@ void RoundTest::outcome()
     for (qsizetype i = before; i < qsizetype(game.sound.played.size()); ++i)
         QVERIFY(game.sound.played[i].waited);
     QVERIFY(!form.HilfTimer2->enabled());
-    QVERIFY(form.Auswertbox->isVisible());
+    QVERIFY(ui::Auswertbox(form)->isVisible());
 
-    form.BitBtn2->click();
-    QVERIFY(!form.Auswertbox->isVisible());
-    QVERIFY(!form.GameOver->isVisible());
-    QVERIFY(form.SpiBitBtn->isEnabled());
-    QVERIFY(form.LoadBtn->isEnabled());
+    ui::BitBtn2(form)->click();
+    QVERIFY(!ui::Auswertbox(form)->isVisible());
+    QVERIFY(!ui::GameOver(form)->isVisible());
+    QVERIFY(ui::SpiBitBtn(form)->isEnabled());
+    QVERIFY(ui::LoadBtn(form)->isEnabled());
     QCOMPARE(game.dialogs.errors, QStringList());
 }
 
@@ -265,11 +266,11 @@ void RoundTest::capAtLargestBalance()
     game.start();
     TGlForm &form = game.form();
     QVERIFY(loadPlayer(form, 0));
-    QCOMPARE(form.PunkteEdit->text(), QString::number(start));
+    QCOMPARE(ui::PunkteEdit(form)->text(), QString::number(start));
     QVERIFY(matches == 3 ? playRound(form, stake, 2, 2, 2) : playRound(form, stake, 2, 3, 4));
-    QCOMPARE(form.AuswertEdit2->text(), payout);
-    QCOMPARE(form.PunkteEdit->text(), balance);
-    QCOMPARE(form.AuswertEdit4->text(), balanceLine);
+    QCOMPARE(ui::AuswertEdit2(form)->text(), payout);
+    QCOMPARE(ui::PunkteEdit(form)->text(), balance);
+    QCOMPARE(ui::AuswertEdit4(form)->text(), balanceLine);
     const qsizetype before = game.sound.played.size();
     tickSpeech(form);
     QCOMPARE(playedSince(game.sound, before), recordings(spoken));
@@ -286,20 +287,20 @@ void RoundTest::loadButtonLockedUntilBalanceSpoken()
     game.start();
     TGlForm &form = game.form();
     QVERIFY(newPlayer(form));
-    QVERIFY(form.LoadBtn->isEnabled());
+    QVERIFY(ui::LoadBtn(form)->isEnabled());
 
     auto buttonsAre = [&](const char *stage, bool load, bool play) {
-        const bool othersOn = form.SaveBtn->isEnabled() && form.RekBitBtn->isEnabled() && form.BitBtn1->isEnabled()
-                              && form.GetBitBtn->isEnabled();
-        if (form.LoadBtn->isEnabled() != load || form.SpiBitBtn->isEnabled() != play || !othersOn)
-            qWarning() << stage << "load" << form.LoadBtn->isEnabled() << "play" << form.SpiBitBtn->isEnabled()
+        const bool othersOn = ui::SaveBtn(form)->isEnabled() && ui::RekBitBtn(form)->isEnabled() && ui::BitBtn1(form)->isEnabled()
+                              && ui::GetBitBtn(form)->isEnabled();
+        if (ui::LoadBtn(form)->isEnabled() != load || ui::SpiBitBtn(form)->isEnabled() != play || !othersOn)
+            qWarning() << stage << "load" << ui::LoadBtn(form)->isEnabled() << "play" << ui::SpiBitBtn(form)->isEnabled()
                        << "save/champion/quit/withdraw" << othersOn;
-        return form.LoadBtn->isEnabled() == load && form.SpiBitBtn->isEnabled() == play && othersOn;
+        return ui::LoadBtn(form)->isEnabled() == load && ui::SpiBitBtn(form)->isEnabled() == play && othersOn;
     };
-    form.SpiBitBtn->click();
+    ui::SpiBitBtn(form)->click();
     QVERIFY(buttonsAre("stake panel", false, false));
-    form.SetzEdit->setText(QStringLiteral("10"));
-    form.SetzOkBtn->click();
+    ui::SetzEdit(form)->setText(QStringLiteral("10"));
+    ui::SetzOkBtn(form)->click();
     QVERIFY(buttonsAre("stake accepted", false, false));
     QVERIFY(spinTo(form, 1, 3));
     QVERIFY(spinTo(form, 2, 4));
@@ -308,12 +309,12 @@ void RoundTest::loadButtonLockedUntilBalanceSpoken()
     QVERIFY(buttonsAre("progress", false, false));
     for (int i = 0; i < 15; ++i)
         tickProgress(form);
-    QVERIFY(form.Auswertbox->isVisible());
+    QVERIFY(ui::Auswertbox(form)->isVisible());
     QVERIFY(buttonsAre("evaluation shown", false, false));
     tickSpeech(form);
-    QVERIFY(form.Auswertbox->isVisible());
+    QVERIFY(ui::Auswertbox(form)->isVisible());
     QVERIFY(buttonsAre("balance spoken", true, false));
-    form.BitBtn2->click();
+    ui::BitBtn2(form)->click();
     QVERIFY(buttonsAre("evaluation closed", true, true));
 
     // Closed and played again before the read-out: the late read-out leaves the new round's lock.
@@ -323,8 +324,8 @@ void RoundTest::loadButtonLockedUntilBalanceSpoken()
     QVERIFY(spinTo(form, 3, 6));
     for (int i = 0; i < 15; ++i)
         tickProgress(form);
-    form.BitBtn2->click();
-    form.SpiBitBtn->click();
+    ui::BitBtn2(form)->click();
+    ui::SpiBitBtn(form)->click();
     QVERIFY(buttonsAre("next round staking", false, false));
     tickSpeech(form);
     QVERIFY(buttonsAre("late read-out", false, false));
@@ -340,14 +341,14 @@ void RoundTest::progressStartsAtOneEveryRound()
         placeStake(form, QStringLiteral("10"));
         QVERIFY(spinTo(form, 1, round + 2));
         QVERIFY(spinTo(form, 2, round + 3));
-        QVERIFY(!form.ProgressPanel->isVisible());
+        QVERIFY(!ui::ProgressPanel(form)->isVisible());
         QVERIFY(spinTo(form, 3, round + 4));
 
         QCOMPARE(form.machine().rounds(), round);
-        QVERIFY(form.ProgressPanel->isVisible());
-        QCOMPARE(form.ProgressBar1->minimum(), 0);
-        QCOMPARE(form.ProgressBar1->maximum(), 15);
-        QCOMPARE(form.ProgressBar1->value(), 1);
+        QVERIFY(ui::ProgressPanel(form)->isVisible());
+        QCOMPARE(ui::ProgressBar1(form)->minimum(), 0);
+        QCOMPARE(ui::ProgressBar1(form)->maximum(), 15);
+        QCOMPARE(ui::ProgressBar1(form)->value(), 1);
         QCOMPARE(form.machine().progressTicks(), 0);
         QVERIFY(form.Hilftimer->enabled());
         QCOMPARE(form.Hilftimer->interval(), 100);
@@ -355,20 +356,20 @@ void RoundTest::progressStartsAtOneEveryRound()
         const qsizetype before = game.sound.played.size();
         for (int i = 1; i <= 14; ++i)
             tickProgress(form);
-        QCOMPARE(form.ProgressBar1->value(), 15);
-        QVERIFY(form.ProgressPanel->isVisible());
-        QVERIFY(!form.Auswertbox->isVisible());
+        QCOMPARE(ui::ProgressBar1(form)->value(), 15);
+        QVERIFY(ui::ProgressPanel(form)->isVisible());
+        QVERIFY(!ui::Auswertbox(form)->isVisible());
         QCOMPARE(game.sound.played.size(), before);
 
         tickProgress(form);
-        QVERIFY(!form.ProgressPanel->isVisible());
+        QVERIFY(!ui::ProgressPanel(form)->isVisible());
         QVERIFY(!form.Hilftimer->enabled());
-        QVERIFY(form.Auswertbox->isVisible());
+        QVERIFY(ui::Auswertbox(form)->isVisible());
         QCOMPARE(game.sound.played.size(), before + 1);
         tickSpeech(form);
-        form.BitBtn2->click();
+        ui::BitBtn2(form)->click();
     }
-    QCOMPARE(form.PunkteEdit->text(), QStringLiteral("230"));
+    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("230"));
 }
 
 void RoundTest::evaluationSoundWaitedFor_data()
@@ -441,28 +442,28 @@ void RoundTest::gameOverPlayAgain()
     TGlForm &form = game.form();
     QVERIFY(newPlayer(form, QStringLiteral("Bea")));
     QVERIFY(playRound(form, QStringLiteral("250"), 2, 3, 4));
-    QCOMPARE(form.AuswertEdit2->text(), QStringLiteral("Your loss is -250"));
-    QCOMPARE(form.PunkteEdit->text(), QStringLiteral("0"));
-    QCOMPARE(form.AuswertEdit4->text(), QStringLiteral("haha"));
+    QCOMPARE(ui::AuswertEdit2(form)->text(), QStringLiteral("Your loss is -250"));
+    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("0"));
+    QCOMPARE(ui::AuswertEdit4(form)->text(), QStringLiteral("haha"));
     qsizetype before = game.sound.played.size();
     tickSpeech(form);
     QCOMPARE(playedSince(game.sound, before), QStringList{QStringLiteral("data/gehassig.wav")});
-    QVERIFY(form.LoadBtn->isEnabled());
+    QVERIFY(ui::LoadBtn(form)->isEnabled());
 
-    form.BitBtn2->click();
-    QVERIFY(!form.Auswertbox->isVisible());
-    QVERIFY(form.GameOver->isVisible());
-    QVERIFY(form.SpiBitBtn->isEnabled());
+    ui::BitBtn2(form)->click();
+    QVERIFY(!ui::Auswertbox(form)->isVisible());
+    QVERIFY(ui::GameOver(form)->isVisible());
+    QVERIFY(ui::SpiBitBtn(form)->isEnabled());
 
     if (soundMissing)
         game.removeSound(QStringLiteral("OhYeah.wav"));
     before = game.sound.played.size();
-    form.Gameov2Btn->click();
-    QVERIFY(!form.GameOver->isVisible());
-    QCOMPARE(form.PunkteEdit->text(), QStringLiteral("250"));
+    ui::Gameov2Btn(form)->click();
+    QVERIFY(!ui::GameOver(form)->isVisible());
+    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("250"));
     QCOMPARE(form.machine().rounds(), 0);
     QCOMPARE(form.machine().stake(), qint64(250));
-    QCOMPARE(form.SetzEdit->text(), QStringLiteral("250"));
+    QCOMPARE(ui::SetzEdit(form)->text(), QStringLiteral("250"));
     QCOMPARE(form.roster().playerName(), QStringLiteral("Bea"));
     QCOMPARE(form.roster().currentEntry(), -1);
     QCoreApplication::processEvents();
@@ -476,8 +477,8 @@ void RoundTest::gameOverPlayAgain()
     }
 
     // And the next round is on.
-    form.SpiBitBtn->click();
-    QVERIFY(form.GeSe->isVisible());
+    ui::SpiBitBtn(form)->click();
+    QVERIFY(ui::GeSe(form)->isVisible());
 }
 
 void RoundTest::gameOverQuit_data()
@@ -497,7 +498,7 @@ void RoundTest::gameOverQuit()
     game.start();
     TGlForm &form = game.form();
     QVERIFY(newPlayer(form));
-    form.SaveBtn->click();
+    ui::SaveBtn(form)->click();
     QCOMPARE(game.dialogs.messages, QStringList{QStringLiteral("saved")});
     const QByteArray saved = game.savBytes();
     QCOMPARE(saved.size(), 2 * RosterRecord::Size);
@@ -506,8 +507,8 @@ void RoundTest::gameOverQuit()
     if (soundMissing)
         game.removeSound(QStringLiteral("Hauab.wav"));
     const qsizetype before = game.sound.played.size();
-    form.Gameov1Btn->click();
-    QVERIFY(!form.GameOver->isVisible());
+    ui::Gameov1Btn(form)->click();
+    QVERIFY(!ui::GameOver(form)->isVisible());
     QVERIFY(!form.isVisible());
     QVERIFY(!form.roster().isOpen());
     QCOMPARE(game.savBytes(), saved);
@@ -548,21 +549,21 @@ void RoundTest::roundGoesOnWithoutEffect()
 
     for (int round = 1; round <= 2; ++round) {
         placeStake(form, QStringLiteral("50"));
-        QVERIFY(!form.GeSe->isVisible());
+        QVERIFY(!ui::GeSe(form)->isVisible());
         QCOMPARE(form.machine().stake(), qint64(50));
         QVERIFY(spinAndEvaluate(form, 2, 2, 2));
         QCOMPARE(form.machine().rounds(), round);
-        QCOMPARE(form.AuswertEdit2->text(), QStringLiteral("Your profit is 200"));
+        QCOMPARE(ui::AuswertEdit2(form)->text(), QStringLiteral("Your profit is 200"));
         const QString balance = QString::number(250 + 200 * round);
-        QCOMPARE(form.PunkteEdit->text(), balance);
-        QCOMPARE(form.AuswertEdit4->text(), QLatin1Char('"') + balance + QLatin1Char('"'));
+        QCOMPARE(ui::PunkteEdit(form)->text(), balance);
+        QCOMPARE(ui::AuswertEdit4(form)->text(), QLatin1Char('"') + balance + QLatin1Char('"'));
         const qsizetype before = game.sound.played.size();
         tickSpeech(form);
         QCOMPARE(playedSince(game.sound, before).size(), 4); // four/six hundred fif ty
         QVERIFY(!form.HilfTimer2->enabled());
-        QVERIFY(form.LoadBtn->isEnabled());
-        form.BitBtn2->click();
-        QVERIFY(form.SpiBitBtn->isEnabled());
+        QVERIFY(ui::LoadBtn(form)->isEnabled());
+        ui::BitBtn2(form)->click();
+        QVERIFY(ui::SpiBitBtn(form)->isEnabled());
 
         QCoreApplication::processEvents();
         QCOMPARE(game.dialogs.errors.size(), 1);
@@ -596,13 +597,13 @@ void RoundTest::readOutGoesOnWithoutPiece()
     game.removeSound(removed + QStringLiteral(".wav"));
     for (int round = 1; round <= 2; ++round) {
         QVERIFY(playRound(form, QStringLiteral("50"), 2, 2, 3));
-        QCOMPARE(form.PunkteEdit->text(), QStringLiteral("250"));
+        QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("250"));
         const qsizetype before = game.sound.played.size();
         tickSpeech(form);
         QCOMPARE(playedSince(game.sound, before), recordings(spoken));
         QVERIFY(!form.HilfTimer2->enabled());
-        QVERIFY(form.LoadBtn->isEnabled());
-        form.BitBtn2->click();
+        QVERIFY(ui::LoadBtn(form)->isEnabled());
+        ui::BitBtn2(form)->click();
         QCoreApplication::processEvents();
         QCOMPARE(game.dialogs.errors, QStringList{missingSoundError(removed + QStringLiteral(".wav"))});
     }
