@@ -104,7 +104,6 @@ public:
     qint32 balance() const;
     void setBalance(qint32 balance);
 
-    GameTimer *Timer1 = nullptr, *Hilftimer = nullptr, *HilfTimer2 = nullptr;
     MediaPlayer MediaPlayer1;
 
     /// The play state and the round.
@@ -163,6 +162,7 @@ private:
     QPushButton *OkgetButton = nullptr, *abortgetButton = nullptr;
     QMenu *Info1 = nullptr;
     QAction *Info2 = nullptr;
+    GameTimer *Timer1 = nullptr, *Hilftimer = nullptr, *HilfTimer2 = nullptr;
 
 
     void buildControls();

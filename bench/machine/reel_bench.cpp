@@ -168,7 +168,7 @@ void reelTiming(SdlSoundOutput &sdl)
         probe.afterTick = [&] {
             if (int(probe.ticks.size()) == FreeSteps)
                 QTimer::singleShot(20, Qt::PreciseTimer, stop, [stop] { stop->click(); });
-            if (!form.Timer1->enabled())
+            if (!ui::Timer1(form)->enabled())
                 loop.quit();
         };
         const double startedAt = double(clock.nsecsElapsed()) / 1e6;

@@ -53,15 +53,15 @@ Timing evaluate(TGlForm &form)
     form.machine().setStake(10);
     form.progress();
     for (int i = 0; i < 14; ++i)
-        form.HilftimerTimer(form.Hilftimer);
+        form.HilftimerTimer(ui::Hilftimer(form));
     QApplication::processEvents(); // the progress bar is drawn; the box is still hidden
     bench::PaintWatch watch(ui::Auswertbox(form));
 
     QElapsedTimer timer;
     timer.start();
-    form.HilftimerTimer(form.Hilftimer);
+    form.HilftimerTimer(ui::Hilftimer(form));
     const double handlerMs = msSince(timer);
-    form.HilfTimer2->setEnabled(false); // no read-out here
+    ui::HilfTimer2(form)->setEnabled(false); // no read-out here
     while (!watch.painted && timer.elapsed() < 5000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     const double shownMs = msSince(timer);

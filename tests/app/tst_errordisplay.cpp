@@ -108,7 +108,7 @@ void ErrorDisplayTest::raisingHandlerStopsThereAndKeepsWhatItDid()
     QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("I/O error 100.")});
     QVERIFY(!after);
     QCOMPARE(ui::Edit1(form)->text(), QStringLiteral("before"));
-    QCOMPARE(form.Timer1->interval(), 75);
+    QCOMPARE(ui::Timer1(form)->interval(), 75);
     // The next event runs as usual.
     form.guard([&] { ui::Edit2(form)->setText(QStringLiteral("next")); });
     QCOMPARE(ui::Edit2(form)->text(), QStringLiteral("next"));

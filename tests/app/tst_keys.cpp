@@ -457,7 +457,7 @@ void KeysTest::keyAfterTheClickedButtonWentAwayClicksNothing()
         QTest::mouseClick(form.FindComponent(QStringLiteral("staButton1")), Qt::LeftButton);
     if (clicks >= 3)
         QTest::mouseClick(form.FindComponent(QStringLiteral("stoButton1")), Qt::LeftButton);
-    form.Timer1->setEnabled(false); // the reel is not the point here
+    ui::Timer1(form)->setEnabled(false); // the reel is not the point here
     QWidget *focus = QApplication::focusWidget();
     if (!successor.isEmpty()) {
         QCOMPARE(focus, form.FindComponent(successor));

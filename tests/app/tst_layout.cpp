@@ -148,7 +148,7 @@ void LayoutTest::placeAndSizeAsCreated()
 void LayoutTest::timersAsCreated()
 {
     const std::pair<GameTimer *, int> timers[] = {
-        {m_created->Timer1, 100}, {m_created->Hilftimer, 1000}, {m_created->HilfTimer2, 100}};
+        {ui::Timer1(*m_created), 100}, {ui::Hilftimer(*m_created), 1000}, {ui::HilfTimer2(*m_created), 100}};
     for (const auto &[timer, interval] : timers) {
         QVERIFY2(!timer->enabled(), qPrintable(timer->objectName()));
         QCOMPARE(timer->interval(), interval);

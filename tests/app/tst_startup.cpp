@@ -101,7 +101,7 @@ void StartupTest::closingWhileAReelTurnsStoresNothing()
     steps::createPlayer(game, QStringLiteral("Mia"));
     steps::placeStake(game, QStringLiteral("100"));
     QTest::mouseClick(form.FindComponent(QStringLiteral("staButton1")), Qt::LeftButton);
-    QVERIFY(form.Timer1->enabled());
+    QVERIFY(ui::Timer1(form)->enabled());
     const QByteArray before = game.savBytes();
     game.close();
     QVERIFY(!form.isVisible());

@@ -86,7 +86,7 @@ QList<int> everyFifthFrom(int first)
 /// One tick of the reel timer, dispatched the way the timer dispatches it.
 void tick(TGlForm &form)
 {
-    form.guard([&] { form.Timer1Timer(form.Timer1); });
+    form.guard([&] { form.Timer1Timer(ui::Timer1(form)); });
 }
 
 /// Ticks the reel timer until it switches itself off; the gaps are the intervals in force between
@@ -98,11 +98,11 @@ struct Run {
 Run tickUntilRest(TGlForm &form, int limit = 30)
 {
     Run run;
-    while (form.Timer1->enabled() && run.steps < limit) {
+    while (ui::Timer1(form)->enabled() && run.steps < limit) {
         tick(form);
         ++run.steps;
-        if (form.Timer1->enabled())
-            run.gaps << form.Timer1->interval();
+        if (ui::Timer1(form)->enabled())
+            run.gaps << ui::Timer1(form)->interval();
     }
     return run;
 }
@@ -158,15 +158,15 @@ void ReelsTest::restsOnThePictureAfterTheOneInViewAtStop()
     QTest::mouseClick(startButton(form, reel), Qt::LeftButton);
     QVERIFY(!startButton(form, reel)->isVisible());
     QVERIFY(stopButton(form, reel)->isVisible() && stopButton(form, reel)->isEnabled());
-    QVERIFY(form.Timer1->enabled());
-    QCOMPARE(form.Timer1->interval(), 75);
+    QVERIFY(ui::Timer1(form)->enabled());
+    QCOMPARE(ui::Timer1(form)->interval(), 75);
     // From position 1 the reel needs atStop - 1 steps, or a whole turn for position 1 itself.
     const int freeSteps = (atStop + 4) % 6 + 1;
     for (int i = 0; i < freeSteps; ++i)
         tick(form);
     QCOMPARE(positionsInView(form, reel), QList<int>{atStop});
     QCOMPARE(symbolField(form, reel)->text(), reels::symbolText(atStop));
-    QCOMPARE(form.Timer1->interval(), 75);
+    QCOMPARE(ui::Timer1(form)->interval(), 75);
 
     QTest::mouseClick(stopButton(form, reel), Qt::LeftButton);
     QVERIFY(stopButton(form, reel)->isVisible());
@@ -185,17 +185,17 @@ void ReelsTest::restsOnThePictureAfterTheOneInViewAtStop()
         QCOMPARE(game.sound.played[i].path, QStringLiteral("data/Wechsel.wav"));
         QVERIFY(!game.sound.played[i].waited);
     }
-    QVERIFY(!form.Timer1->enabled());
+    QVERIFY(!ui::Timer1(form)->enabled());
     QVERIFY(stopButton(form, reel)->isVisible() && !stopButton(form, reel)->isEnabled());
 
     if (reel < 3) {
         // The next reel is offered at the free-running pace; the round is not over.
         QCOMPARE(form.machine().currentReel(), reel + 1);
         QVERIFY(startButton(form, reel + 1)->isVisible());
-        QCOMPARE(form.Timer1->interval(), 75);
+        QCOMPARE(ui::Timer1(form)->interval(), 75);
         QCOMPARE(form.machine().rounds(), roundsBefore);
         QVERIFY(!ui::ProgressPanel(form)->isVisible());
-        QVERIFY(!form.Hilftimer->enabled());
+        QVERIFY(!ui::Hilftimer(form)->enabled());
     } else {
         QCOMPARE(form.machine().currentReel(), 3);
         for (int k = 1; k <= 3; ++k) {
@@ -204,8 +204,8 @@ void ReelsTest::restsOnThePictureAfterTheOneInViewAtStop()
         }
         QCOMPARE(form.machine().rounds(), roundsBefore + 1);
         QVERIFY(ui::ProgressPanel(form)->isVisible());
-        QVERIFY(form.Hilftimer->enabled());
-        QCOMPARE(form.Hilftimer->interval(), 100);
+        QVERIFY(ui::Hilftimer(form)->enabled());
+        QCOMPARE(ui::Hilftimer(form)->interval(), 100);
         QCOMPARE(form.machine().progressTicks(), 0);
     }
     QVERIFY(game.dialogs.errors.isEmpty());
@@ -228,7 +228,7 @@ void ReelsTest::stopBeforeTheFirstStepAndTheNextRound()
     QCOMPARE(form.machine().rounds(), 1);
 
     // Round two goes on from where round one stopped: Init touches neither reels nor lamps.
-    form.Hilftimer->setEnabled(false);
+    ui::Hilftimer(form)->setEnabled(false);
     ui::ProgressPanel(form)->hide();
     form.Init();
     QCOMPARE(form.machine().currentReel(), 1);
@@ -285,12 +285,12 @@ void ReelsTest::machineResetPutsReelsAndLampsBack()
     QTest::mouseClick(startButton(form, 3), Qt::LeftButton);
     tick(form);
     tick(form);
-    QVERIFY(form.Timer1->enabled());
+    QVERIFY(ui::Timer1(form)->enabled());
     const int rounds = form.machine().rounds();
 
     form.Einstellungen();
-    QVERIFY(!form.Timer1->enabled());
-    QCOMPARE(form.Timer1->interval(), 75); // the interval is not the reset's business
+    QVERIFY(!ui::Timer1(form)->enabled());
+    QCOMPARE(ui::Timer1(form)->interval(), 75); // the interval is not the reset's business
     QCOMPARE(form.machine().lampPhase(), 1);
     QCOMPARE(litLamps(form), everyFifthFrom(1));
     QCOMPARE(form.machine().stopPosition(1), 1);

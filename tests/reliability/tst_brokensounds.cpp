@@ -114,7 +114,7 @@ void BrokenSoundsTest::playWinningRound(TGlForm &form, int round)
     QCOMPARE(ui::PunkteEdit(form)->text(), balance);
     tickSpeech(form);
     QCOMPARE(ui::AuswertEdit4(form)->text(), QLatin1Char('"') + balance + QLatin1Char('"'));
-    QVERIFY(!form.HilfTimer2->enabled());
+    QVERIFY(!ui::HilfTimer2(form)->enabled());
     QVERIFY(ui::LoadBtn(form)->isEnabled());
     ui::BitBtn2(form)->click();
     QVERIFY(ui::SpiBitBtn(form)->isEnabled());

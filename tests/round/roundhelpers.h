@@ -26,18 +26,18 @@ inline QPushButton *button(TGlForm &form, const QString &name)
 
 inline void tickReel(TGlForm &form)
 {
-    form.guard([&] { form.Timer1Timer(form.Timer1); });
+    form.guard([&] { form.Timer1Timer(ui::Timer1(form)); });
 }
 
 inline void tickProgress(TGlForm &form)
 {
-    form.guard([&] { form.HilftimerTimer(form.Hilftimer); });
+    form.guard([&] { form.HilftimerTimer(ui::Hilftimer(form)); });
 }
 
 /// The one tick of HilfTimer2: the balance is spoken.
 inline void tickSpeech(TGlForm &form)
 {
-    form.guard([&] { form.HilfTimer2Timer(form.HilfTimer2); });
+    form.guard([&] { form.HilfTimer2Timer(ui::HilfTimer2(form)); });
 }
 
 /// A new player, as the selection panel makes one: starts with 250.
@@ -90,15 +90,15 @@ inline bool spinTo(TGlForm &form, int reel, int target)
         tickReel(form);
     button(form, QStringLiteral("stoButton%1").arg(reel))->click();
     for (int i = 0; i < 7; ++i) {
-        if (!form.Timer1->enabled()) {
+        if (!ui::Timer1(form)->enabled()) {
             qWarning() << "reel" << reel << "stopped after" << i << "of 7 slowing steps";
             return false;
         }
         tickReel(form);
     }
-    if (form.Timer1->enabled() || form.machine().stopPosition(reel) != base + target) {
+    if (ui::Timer1(form)->enabled() || form.machine().stopPosition(reel) != base + target) {
         qWarning() << "reel" << reel << "rests on image" << form.machine().stopPosition(reel) << "not" << base + target
-                   << "timer on:" << form.Timer1->enabled();
+                   << "timer on:" << ui::Timer1(form)->enabled();
         return false;
     }
     return true;
@@ -111,7 +111,7 @@ inline bool spinAndEvaluate(TGlForm &form, int p1, int p2, int p3)
         return false;
     for (int i = 0; i < 15; ++i)
         tickProgress(form);
-    if (!ui::Auswertbox(form)->isVisible() || form.Hilftimer->enabled()) {
+    if (!ui::Auswertbox(form)->isVisible() || ui::Hilftimer(form)->enabled()) {
         qWarning() << "no evaluation after the fifteenth progress tick";
         return false;
     }

@@ -102,7 +102,7 @@ void RealTimeRoundTest::roundFromPlayToSpokenBalance()
         QTest::qWait(100 * reel); // a step or so on the first reel, more on the others
         const qsizetype ticksBefore = sound.paths().count(QStringLiteral("data/Wechsel.wav"));
         QTest::mouseClick(stop, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!form.Timer1->enabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ui::Timer1(form)->enabled(), 10000);
         // The stop click gives exactly 7 more steps, each with its tick.
         QCOMPARE(sound.paths().count(QStringLiteral("data/Wechsel.wav")) - ticksBefore, 7);
     }
@@ -110,7 +110,7 @@ void RealTimeRoundTest::roundFromPlayToSpokenBalance()
 
     QTRY_VERIFY_WITH_TIMEOUT(ui::Auswertbox(form)->isVisible(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(ui::LoadBtn(form)->isEnabled(), 30000);
-    QVERIFY(!form.HilfTimer2->enabled());
+    QVERIFY(!ui::HilfTimer2(form)->enabled());
     QVERIFY(!boxUpDuringEvaluationSound);
     QVERIFY(loadOffDuringReadOut);
 

@@ -136,7 +136,7 @@ void RoundTest::stake()
     QVERIFY(!ui::LoadBtn(form)->isEnabled());
     if (accepted) {
         QCOMPARE(form.machine().currentReel(), 1);
-        QCOMPARE(form.Timer1->interval(), 75);
+        QCOMPARE(ui::Timer1(form)->interval(), 75);
         QCOMPARE(playedSince(game.sound, playedBefore), QStringList{QStringLiteral("data/Anfang.wav")});
         QVERIFY(!game.sound.played.back().waited);
     } else {
@@ -203,14 +203,14 @@ void RoundTest::outcome()
     QCOMPARE(ui::AuswertEdit4(form)->text(), QLatin1Char('"') + balance + QLatin1Char('"'));
     QCOMPARE(ui::PunkteEdit(form)->text(), balance);
     QCOMPARE(form.machine().rounds(), 1);
-    QVERIFY(form.HilfTimer2->enabled());
+    QVERIFY(ui::HilfTimer2(form)->enabled());
 
     const qsizetype before = game.sound.played.size();
     tickSpeech(form);
     QCOMPARE(playedSince(game.sound, before), recordings(spoken));
     for (qsizetype i = before; i < qsizetype(game.sound.played.size()); ++i)
         QVERIFY(game.sound.played[i].waited);
-    QVERIFY(!form.HilfTimer2->enabled());
+    QVERIFY(!ui::HilfTimer2(form)->enabled());
     QVERIFY(ui::Auswertbox(form)->isVisible());
 
     ui::BitBtn2(form)->click();
@@ -350,8 +350,8 @@ void RoundTest::progressStartsAtOneEveryRound()
         QCOMPARE(ui::ProgressBar1(form)->maximum(), 15);
         QCOMPARE(ui::ProgressBar1(form)->value(), 1);
         QCOMPARE(form.machine().progressTicks(), 0);
-        QVERIFY(form.Hilftimer->enabled());
-        QCOMPARE(form.Hilftimer->interval(), 100);
+        QVERIFY(ui::Hilftimer(form)->enabled());
+        QCOMPARE(ui::Hilftimer(form)->interval(), 100);
 
         const qsizetype before = game.sound.played.size();
         for (int i = 1; i <= 14; ++i)
@@ -363,7 +363,7 @@ void RoundTest::progressStartsAtOneEveryRound()
 
         tickProgress(form);
         QVERIFY(!ui::ProgressPanel(form)->isVisible());
-        QVERIFY(!form.Hilftimer->enabled());
+        QVERIFY(!ui::Hilftimer(form)->enabled());
         QVERIFY(ui::Auswertbox(form)->isVisible());
         QCOMPARE(game.sound.played.size(), before + 1);
         tickSpeech(form);
@@ -560,7 +560,7 @@ void RoundTest::roundGoesOnWithoutEffect()
         const qsizetype before = game.sound.played.size();
         tickSpeech(form);
         QCOMPARE(playedSince(game.sound, before).size(), 4); // four/six hundred fif ty
-        QVERIFY(!form.HilfTimer2->enabled());
+        QVERIFY(!ui::HilfTimer2(form)->enabled());
         QVERIFY(ui::LoadBtn(form)->isEnabled());
         ui::BitBtn2(form)->click();
         QVERIFY(ui::SpiBitBtn(form)->isEnabled());
@@ -601,7 +601,7 @@ void RoundTest::readOutGoesOnWithoutPiece()
         const qsizetype before = game.sound.played.size();
         tickSpeech(form);
         QCOMPARE(playedSince(game.sound, before), recordings(spoken));
-        QVERIFY(!form.HilfTimer2->enabled());
+        QVERIFY(!ui::HilfTimer2(form)->enabled());
         QVERIFY(ui::LoadBtn(form)->isEnabled());
         ui::BitBtn2(form)->click();
         QCoreApplication::processEvents();

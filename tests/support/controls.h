@@ -5,6 +5,7 @@
 // The main window's controls by the names the design gives them, found the way the game finds them.
 
 #include "app/glform.h"
+#include "machine/gametimer.h"
 
 #include <QAction>
 #include <QFrame>
@@ -79,5 +80,10 @@ inline QPushButton *abortgetButton(const TGlForm &form) { return form.component<
 // The menu and its entry are no controls of the client area: found among the window's children.
 inline QMenu *Info1(const TGlForm &form) { return form.findChild<QMenu *>(QStringLiteral("Info1")); }
 inline QAction *Info2(const TGlForm &form) { return form.findChild<QAction *>(QStringLiteral("Info2")); }
+
+// The window's timers, by their names.
+inline GameTimer *Timer1(const TGlForm &form) { return form.findChild<GameTimer *>(QStringLiteral("Timer1")); }
+inline GameTimer *Hilftimer(const TGlForm &form) { return form.findChild<GameTimer *>(QStringLiteral("Hilftimer")); }
+inline GameTimer *HilfTimer2(const TGlForm &form) { return form.findChild<GameTimer *>(QStringLiteral("HilfTimer2")); }
 
 } // namespace ui
