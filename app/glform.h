@@ -17,7 +17,6 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QSet>
-#include <array>
 #include <functional>
 
 class TPrintForm;
