@@ -101,13 +101,11 @@ public:
 
     /// The balance the machine holds, which the money field shows.
     qint32 balance() const;
-    void setBalance(qint32 balance);
 
     MediaPlayer MediaPlayer1;
 
     /// The play state and the round.
     const Machine &machine() const { return *m_machine; }
-    Machine &machine() { return *m_machine; }
 
     /// The roster file, the champion and the player list, and the current player.
     const Roster &roster() const { return m_roster; }
@@ -124,6 +122,9 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // Places a stake beyond 32 bits, which no round can place, to test the withdrawal against it.
+    friend class WithdrawalTest;
+
     // Controls used by the handlers, named as in the design.
     QLabel *Label2 = nullptr;
     QLineEdit *ErhalterEdit = nullptr, *HilfEdit = nullptr, *HilfmirEdit = nullptr;

@@ -18,11 +18,6 @@ qint32 TGlForm::balance() const
     return m_machine->balance();
 }
 
-void TGlForm::setBalance(qint32 balance)
-{
-    m_machine->setBalance(balance);
-}
-
 void TGlForm::showPhase(Machine::Phase phase)
 {
     switch (phase) {

@@ -13,6 +13,7 @@
 #include "machine/gametimer.h"
 #include "sound/mediaplayer.h"
 #include "sound/sdlsoundoutput.h"
+#include "tests/round/roundhelpers.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -43,17 +44,15 @@ struct Timing {
     QString sound;     ///< the evaluation sound picked
 };
 
-/// One evaluation: reels resting on three different pictures, the progress run to its fifteenth tick.
+/// One evaluation: a round of stake 1 played as the player plays it, the reels resting on three
+/// different pictures, the progress run to its fourteenth tick; the fifteenth is measured.
 Timing evaluate(TGlForm &form)
 {
-    ui::Edit1(form)->setText(QStringLiteral("zum"));
-    ui::Edit2(form)->setText(QStringLiteral("Tiq"));
-    ui::Edit3(form)->setText(QStringLiteral("Plimo"));
-    form.setBalance(1000);
-    form.machine().setStake(10);
-    form.progress();
+    round_test::placeStake(form, QStringLiteral("1"));
+    if (!round_test::spinTo(form, 1, 2) || !round_test::spinTo(form, 2, 3) || !round_test::spinTo(form, 3, 4))
+        qFatal("the reels did not come to rest where asked");
     for (int i = 0; i < 14; ++i)
-        form.HilftimerTimer(ui::Hilftimer(form));
+        round_test::tickProgress(form);
     QApplication::processEvents(); // the progress bar is drawn; the box is still hidden
     bench::PaintWatch watch(ui::Auswertbox(form));
 
@@ -67,9 +66,11 @@ Timing evaluate(TGlForm &form)
     const double shownMs = msSince(timer);
     if (!watch.painted || !ui::Auswertbox(form)->isVisible())
         qFatal("the evaluation box was not shown");
-    form.BitBtn2Click(ui::BitBtn2(form));
+    const QString sound = MediaPlayer::localPath(form.MediaPlayer1.FileName);
+    round_test::tickSpeech(form); // the balance spoken, so the next round can start
+    ui::BitBtn2(form)->click();
     QApplication::processEvents();
-    return {handlerMs, shownMs, MediaPlayer::localPath(form.MediaPlayer1.FileName)};
+    return {handlerMs, shownMs, sound};
 }
 
 void report(const char *what, const std::vector<double> &handler, const std::vector<double> &shown)
@@ -99,7 +100,8 @@ int main(int argc, char *argv[])
         form.show();
         if (!QTest::qWaitForWindowExposed(&form))
             qFatal("the window did not come up");
-        ui::InitPanel(form)->hide(); // as when a player has been chosen; it would cover the box
+        if (!round_test::newPlayer(form, QStringLiteral("Bench"))) // 250: enough for every round of 1
+            qFatal("no player");
         std::vector<double> handler, shown;
         evaluate(form); // warm-up: first paint of the box's fonts and glyphs
         for (int i = 0; i < 200; ++i) {
@@ -115,7 +117,8 @@ int main(int argc, char *argv[])
         form.show();
         if (!QTest::qWaitForWindowExposed(&form))
             qFatal("the window did not come up");
-        ui::InitPanel(form)->hide(); // as when a player has been chosen; it would cover the box
+        if (!round_test::newPlayer(form, QStringLiteral("Bench"))) // 250: enough for every round of 1
+            qFatal("no player");
         std::vector<double> handler, shown;
         for (int i = 0; i < 6; ++i) {
             const Timing t = evaluate(form);

@@ -7,6 +7,8 @@
 #include "app/gamesteps.h"
 #include "app/messageboxes.h"
 #include "machine/gametimer.h"
+#include "round/roundhelpers.h"
+#include "support/storedplayers.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -384,11 +386,13 @@ void KeysTest::focusFollowsTheReelButtons()
 
 void KeysTest::altQQuitsToTheChampionWhenTheBalanceBeatsIt()
 {
-    GameFixture game;
+    // A stored player one above the default champion's 333.
+    const QByteArray sav = rosterFileOf({player(QStringLiteral("Anna"), 334)});
+    GameFixture game(&sav);
     game.start();
     TGlForm &form = game.form();
-    steps::createPlayer(game);
-    form.setBalance(334);
+    QVERIFY(round_test::loadPlayer(form, 0));
+    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("334"));
     QVERIFY(focusOn(ui::SpiBitBtn(form)));
     QTest::keyClick(ui::SpiBitBtn(form), Qt::Key_Q, Qt::AltModifier);
     QTRY_VERIFY(ui::RekordPan(form)->isVisible());

@@ -7,24 +7,29 @@
 // own record code.
 
 #include "support/controls.h"
+#include "round/roundhelpers.h"
 #include "support/gamefixture.h"
+#include "support/storedplayers.h"
 
 #include <QByteArray>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QtEndian>
 
 namespace cheque_test {
 
-/// Creates a new, never saved player as the selection panel does, then gives it a balance and a
-/// round counter.
-inline void newPlayer(TGlForm &form, const QString &name, const QString &balance, qint32 rounds = 0)
+/// The record of a stored player with balance and rounds, to follow the champion in a roster file
+/// written before the game starts: tests reach a balance and a round count by loading it.
+inline QByteArray storedPlayer(const QString &name, qint32 balance, qint32 rounds = 0)
 {
-    ui::InitnewBtn(form)->click();
-    ui::InitEdit(form)->setText(name);
-    ui::InitOkBtn(form)->click();
-    form.setBalance(balance.toInt());
-    form.machine().setRounds(rounds);
+    return recordBytes(player(name, balance, rounds));
+}
+
+/// Loads the last player of the list, as a player picks it.
+inline bool loadLastPlayer(TGlForm &form)
+{
+    return round_test::loadPlayer(form, ui::InitBox(form)->count() - 1);
 }
 
 /// Sets the length bytes and the characters of name and date, the balance and the rounds of one

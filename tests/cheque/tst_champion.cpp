@@ -6,6 +6,7 @@
 
 #include "support/controls.h"
 #include "chequehelpers.h"
+#include "round/roundhelpers.h"
 
 #include <QCoreApplication>
 #include <QListWidget>
@@ -117,19 +118,19 @@ void ChampionTest::championButton()
     QFETCH(QByteArray, expected0);
     QFETCH(QStringList, shown);
 
-    const QByteArray sav = record0 + somePlayer();
+    const QByteArray stored = storedPlayer(player, balance.toInt(), rounds);
+    const QByteArray sav = record0 + somePlayer() + stored;
     GameFixture game(&sav);
     game.start();
     TGlForm &form = game.form();
-    QCOMPARE(ui::InitBox(form)->count(), 1);
-    // The player is new and never saved: the champion takes the name all the same.
-    newPlayer(form, player, balance, rounds);
+    QCOMPARE(ui::InitBox(form)->count(), 2);
+    QVERIFY(loadLastPlayer(form));
     game.clock.dateText = dateText;
     game.sound.played.clear();
 
     QTest::mouseClick(ui::RekBitBtn(form), Qt::LeftButton);
 
-    QCOMPARE(game.savBytes().toHex(), (expected0 + somePlayer()).toHex());
+    QCOMPARE(game.savBytes().toHex(), (expected0 + somePlayer() + stored).toHex());
     QVERIFY(ui::RekordPan(form)->isVisible());
     QCOMPARE((QStringList{ui::NameEdit(form)->text(), ui::GeldEdit(form)->text(), ui::SpieleEdit(form)->text(),
                           ui::DatumEdit(form)->text()}),
@@ -143,40 +144,47 @@ void ChampionTest::championButton()
 
 void ChampionTest::secondPressShowsTheSameChampion()
 {
-    GameFixture game;
+    const QByteArray ann = storedPlayer(QStringLiteral("Ann"), 334, 2);
+    const QByteArray sav = defaultChampion() + ann;
+    GameFixture game(&sav);
     game.start();
     TGlForm &form = game.form();
-    newPlayer(form, QStringLiteral("Ann"), QStringLiteral("334"), 2);
+    QVERIFY(loadLastPlayer(form));
     game.sound.played.clear();
 
     ui::RekBitBtn(form)->click();
     const QByteArray afterFirst = game.savBytes();
-    QCOMPARE(afterFirst, patched(defaultChampion(), "Ann", 334, 2, "16.12.26"));
+    QCOMPARE(afterFirst, patched(defaultChampion(), "Ann", 334, 2, "16.12.26") + ann);
     ui::BitBtn3(form)->click();
     QVERIFY(!ui::RekordPan(form)->isVisible());
 
     // Same balance, a day later: no new champion, so the date stays.
     game.clock.dateText = QStringLiteral("17.12.26");
-    form.machine().setRounds(3);
+    // A round at stake 0 counts a third round and leaves the balance as it was.
+    const qsizetype beforeRound = game.sound.played.size();
+    QVERIFY(round_test::playWholeRound(form, QStringLiteral("0"), 2, 3, 4));
+    const int roundSounds = int(game.sound.played.size() - beforeRound);
     ui::RekBitBtn(form)->click();
     QCOMPARE(game.savBytes(), afterFirst);
     QVERIFY(ui::RekordPan(form)->isVisible());
     QCOMPARE(ui::DatumEdit(form)->text(), QStringLiteral("16.12.26"));
     QCOMPARE(ui::SpieleEdit(form)->text(), QStringLiteral("2"));
     QCOMPARE(timesPlayed(game.sound, ChampionSound, false), 2);
-    QCOMPARE(int(game.sound.played.size()), 2);
+    QCOMPARE(int(game.sound.played.size()), 2 + roundSounds);
 }
 
 void ChampionTest::missingChampionSoundStillStoresTheChampion()
 {
-    GameFixture game;
+    const QByteArray ann = storedPlayer(QStringLiteral("Ann"), 500);
+    const QByteArray sav = defaultChampion() + ann;
+    GameFixture game(&sav);
     game.start();
     TGlForm &form = game.form();
-    newPlayer(form, QStringLiteral("Ann"), QStringLiteral("500"));
+    QVERIFY(loadLastPlayer(form));
     game.removeSound(QStringLiteral("Rekord2.wav"));
 
     ui::RekBitBtn(form)->click();
-    QCOMPARE(game.savBytes(), patched(defaultChampion(), "Ann", 500, 0, "16.12.26"));
+    QCOMPARE(game.savBytes(), patched(defaultChampion(), "Ann", 500, 0, "16.12.26") + ann);
     ui::BitBtn3(form)->click();
     ui::RekBitBtn(form)->click();
     QCoreApplication::processEvents();
@@ -189,12 +197,14 @@ void ChampionTest::missingChampionSoundStillStoresTheChampion()
 
 void ChampionTest::quitWithRecordStoresChampionBeforeThePanel()
 {
-    GameFixture game;
+    const QByteArray ann = storedPlayer(QStringLiteral("Ann"), 900, 12);
+    const QByteArray sav = defaultChampion() + ann;
+    GameFixture game(&sav);
     game.start();
     TGlForm &form = game.form();
-    newPlayer(form, QStringLiteral("Ann"), QStringLiteral("900"), 12);
+    QVERIFY(loadLastPlayer(form));
     ShowWatch watch(ui::RekordPan(form), game);
-    const QByteArray expected = patched(defaultChampion(), "Ann", 900, 12, "16.12.26");
+    const QByteArray expected = patched(defaultChampion(), "Ann", 900, 12, "16.12.26") + ann;
 
     QTest::mouseClick(ui::BitBtn1(form), Qt::LeftButton);
 
@@ -228,10 +238,11 @@ void ChampionTest::quitWithoutRecordSaysGoodbyeAtOnce_data()
 void ChampionTest::quitWithoutRecordSaysGoodbyeAtOnce()
 {
     QFETCH(QString, balance);
-    GameFixture game;
+    const QByteArray sav = defaultChampion() + storedPlayer(QStringLiteral("Ann"), balance.toInt());
+    GameFixture game(&sav);
     game.start();
     TGlForm &form = game.form();
-    newPlayer(form, QStringLiteral("Ann"), balance);
+    QVERIFY(loadLastPlayer(form));
     const QByteArray before = game.savBytes();
     game.sound.played.clear();
 
@@ -248,10 +259,11 @@ void ChampionTest::quitWithoutRecordSaysGoodbyeAtOnce()
 
 void ChampionTest::championOkWithoutQuitGoesBackToTheGame()
 {
-    GameFixture game;
+    const QByteArray sav = defaultChampion() + storedPlayer(QStringLiteral("Ann"), 400);
+    GameFixture game(&sav);
     game.start();
     TGlForm &form = game.form();
-    newPlayer(form, QStringLiteral("Ann"), QStringLiteral("400"));
+    QVERIFY(loadLastPlayer(form));
 
     QTest::mouseClick(ui::RekBitBtn(form), Qt::LeftButton);
     QTest::mouseClick(ui::BitBtn3(form), Qt::LeftButton);
@@ -267,7 +279,7 @@ void ChampionTest::goodbyeWaitsForItsSoundAndCloses()
     GameFixture game;
     game.start();
     TGlForm &form = game.form();
-    newPlayer(form, QStringLiteral("Ann"), QStringLiteral("250"));
+    QVERIFY(round_test::newPlayer(form, QStringLiteral("Ann")));
     ui::BitBtn1(form)->click();
     QVERIFY(ui::EndePanel(form)->isVisible());
     game.sound.played.clear();

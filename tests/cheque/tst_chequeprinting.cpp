@@ -240,7 +240,7 @@ ChequePrintingTest::Outcome ChequePrintingTest::withdraw(const QString &amount)
     TPrintForm cheque(&game.form(), &printer);
     game.form().setPrintForm(&cheque);
     TGlForm &form = game.form();
-    newPlayer(form, QStringLiteral("Ann"), QStringLiteral("250"));
+    round_test::newPlayer(form, QStringLiteral("Ann"));
     ui::GetBitBtn(form)->click();
     ui::getEdit(form)->setText(amount);
     ui::OkgetButton(form)->click();

@@ -7,10 +7,13 @@
 #include "support/controls.h"
 #include "chequehelpers.h"
 #include "machine/gametimer.h"
+#include "round/roundhelpers.h"
+#include "support/storedplayers.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QTest>
+#include <limits>
 
 using namespace cheque_test;
 
@@ -20,15 +23,10 @@ const QString Impossible = QStringLiteral("That`s really impossible!!!");
 const QString Staked = QStringLiteral("You can\u00b4t withdraw money witch you have staked");
 const QString NoPrinter = QStringLiteral("There is no default printer currently selected");
 
-/// A started game with player "Ann" holding balance, the last accepted stake set to stake, and the
-/// withdrawal panel open.
-void openWithdrawal(GameFixture &game, const QString &balance, qint64 stake)
+/// A roster file holding "Ann" with balance plus stake: a round lost at stake leaves her balance.
+QByteArray savOfAnn(const QString &balance, qint64 stake)
 {
-    game.start();
-    TGlForm &form = game.form();
-    newPlayer(form, QStringLiteral("Ann"), balance);
-    form.machine().setStake(stake);
-    QTest::mouseClick(ui::GetBitBtn(form), Qt::LeftButton);
+    return rosterFileOf({player(QStringLiteral("Ann"), balance.toInt() + qint32(stake))});
 }
 
 /// True when some pixel of rect in image is close to colour (labels are antialiased).
@@ -48,6 +46,11 @@ bool hasColourIn(const QImage &image, const QRect &rect, QColor colour)
 
 class WithdrawalTest : public QObject {
     Q_OBJECT
+public:
+    /// Starts game with player "Ann" (stored, or new when game has no roster file), plays a round
+    /// lost at stake when it is not 0, and opens the withdrawal panel.
+    static void openWithdrawal(GameFixture &game, qint64 stake);
+
 private slots:
     void amounts_data();
     void amounts();
@@ -56,6 +59,24 @@ private slots:
     void failedPrintKeepsTheMoneyAndThePanel();
     void secondWithdrawalWhileChequeIsUpPrintsAgain();
 };
+
+void WithdrawalTest::openWithdrawal(GameFixture &game, qint64 stake)
+{
+    game.start();
+    TGlForm &form = game.form();
+    if (ui::InitBox(form)->count() > 0)
+        QVERIFY(round_test::loadPlayer(form, 0));
+    else
+        QVERIFY(round_test::newPlayer(form, QStringLiteral("Ann")));
+    if (stake > std::numeric_limits<qint32>::max()) {
+        // Test-only path: the stake field takes 32 bits, so no round can place this stake. It shows
+        // that the withdrawal compares the whole stake instead of cutting it to 32 bits.
+        form.m_machine->setStake(stake);
+    } else if (stake > 0) {
+        QVERIFY(round_test::playWholeRound(form, QString::number(stake), 2, 3, 4));
+    }
+    QTest::mouseClick(ui::GetBitBtn(form), Qt::LeftButton);
+}
 
 void WithdrawalTest::amounts_data()
 {
@@ -108,8 +129,10 @@ void WithdrawalTest::amounts()
     QFETCH(QString, entryAfter);
     QFETCH(QString, amountLine);
 
-    GameFixture game;
-    openWithdrawal(game, balance, stake);
+    // A stake beyond 32 bits is placed on the balance as it is, without a round.
+    const QByteArray stored = savOfAnn(balance, stake > std::numeric_limits<qint32>::max() ? 0 : stake);
+    GameFixture game(&stored);
+    openWithdrawal(game, stake);
     TGlForm &form = game.form();
     const QByteArray sav = game.savBytes();
     ui::getEdit(form)->setText(entry);
@@ -133,7 +156,7 @@ void WithdrawalTest::amounts()
 void WithdrawalTest::chequeShowsPlayerRecipientDateAndAmount()
 {
     GameFixture game;
-    openWithdrawal(game, QStringLiteral("250"), 0);
+    openWithdrawal(game, 0);
     TGlForm &form = game.form();
     TPrintForm &cheque = game.printForm();
     game.clock.dateText = QStringLiteral("24.12.26");
@@ -174,7 +197,7 @@ void WithdrawalTest::chequeShowsPlayerRecipientDateAndAmount()
 void WithdrawalTest::getDollarsAndAbortKeepTheEntry()
 {
     GameFixture game;
-    openWithdrawal(game, QStringLiteral("250"), 0);
+    openWithdrawal(game, 0);
     TGlForm &form = game.form();
     QVERIFY(ui::getPanel(form)->isVisible());
     QCOMPARE(QApplication::focusWidget(), ui::getEdit(form));
@@ -194,7 +217,7 @@ void WithdrawalTest::getDollarsAndAbortKeepTheEntry()
 void WithdrawalTest::failedPrintKeepsTheMoneyAndThePanel()
 {
     GameFixture game;
-    openWithdrawal(game, QStringLiteral("250"), 0);
+    openWithdrawal(game, 0);
     TGlForm &form = game.form();
     TPrintForm &cheque = game.printForm();
     game.printer.failure = NoPrinter;
@@ -222,7 +245,7 @@ void WithdrawalTest::failedPrintKeepsTheMoneyAndThePanel()
 void WithdrawalTest::secondWithdrawalWhileChequeIsUpPrintsAgain()
 {
     GameFixture game;
-    openWithdrawal(game, QStringLiteral("250"), 0);
+    openWithdrawal(game, 0);
     TGlForm &form = game.form();
     TPrintForm &cheque = game.printForm();
     ui::getEdit(form)->setText(QStringLiteral("10"));

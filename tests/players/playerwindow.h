@@ -8,6 +8,7 @@
 #include "support/controls.h"
 #include "roster/rosterrecord.h"
 #include "support/gamefixture.h"
+#include "support/storedplayers.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,11 +19,6 @@
 
 namespace playerwindow {
 
-inline QByteArray bytesOf(const RosterRecord &record)
-{
-    return QByteArray(reinterpret_cast<const char *>(record.bytes().data()), RosterRecord::Size);
-}
-
 /// A player record as this game writes it into a fresh buffer: every byte outside name, balance
 /// and rounds is zero.
 inline RosterRecord stored(const QString &name, qint32 balance, qint32 rounds = 0)
@@ -32,15 +28,6 @@ inline RosterRecord stored(const QString &name, qint32 balance, qint32 rounds = 
     record.setBalance(balance);
     record.setRounds(rounds);
     return record;
-}
-
-/// A roster file: the champion, then the players in list order.
-inline QByteArray savOf(const QList<RosterRecord> &players, const RosterRecord &champion = RosterRecord::defaultChampion())
-{
-    QByteArray bytes = bytesOf(champion);
-    for (const RosterRecord &p : players)
-        bytes += bytesOf(p);
-    return bytes;
 }
 
 /// Record n of a roster file's bytes (0 is the champion).

@@ -6,6 +6,7 @@
 
 #include "support/controls.h"
 #include "playerwindow.h"
+#include "round/roundhelpers.h"
 
 #include <QLabel>
 
@@ -96,7 +97,7 @@ void PlayerSelectionTest::newPlayer()
     QList<RosterRecord> players;
     for (const QString &n : storedNames)
         players << stored(n, 77, 9);
-    const QByteArray before = savOf(players);
+    const QByteArray before = rosterFileOf(players);
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
@@ -165,7 +166,7 @@ void PlayerSelectionTest::load()
 {
     QFETCH(int, row);
     const QList<RosterRecord> players = threePlayers();
-    const QByteArray before = savOf(players);
+    const QByteArray before = rosterFileOf(players);
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
@@ -202,7 +203,7 @@ void PlayerSelectionTest::noSelectionDoesNothing()
     QFETCH(bool, withPlayers);
     QFETCH(QStringList, messages);
 
-    const QByteArray before = withPlayers ? savOf(threePlayers()) : savOf({});
+    const QByteArray before = withPlayers ? rosterFileOf(threePlayers()) : rosterFileOf({});
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
@@ -238,19 +239,19 @@ void PlayerSelectionTest::saveTwice()
     QList<QByteArray> onDiskAtMessage;
     game.dialogs.onBox = [&] { onDiskAtMessage << game.savBytes(); };
 
-    const QByteArray champion = bytesOf(RosterRecord::defaultChampion());
+    const QByteArray champion = recordBytes(RosterRecord::defaultChampion());
     QVERIFY(press(ui::SaveBtn(form)));
-    const QByteArray first = champion + bytesOf(stored(QStringLiteral("Nora"), 250, 0));
+    const QByteArray first = champion + recordBytes(stored(QStringLiteral("Nora"), 250, 0));
     QCOMPARE(game.savBytes(), first);
     QCOMPARE(listLines(ui::InitBox(form)), QStringList{QStringLiteral("Nora 250 $")});
     QCOMPARE(form.roster().currentEntry(), 0);
 
-    form.setBalance(1234);
-    form.machine().setRounds(5);
+    // A lost round of 50: balance 200, one round played.
+    QVERIFY(round_test::playWholeRound(form, QStringLiteral("50"), 2, 3, 4));
     QVERIFY(press(ui::SaveBtn(form)));
-    const QByteArray second = champion + bytesOf(stored(QStringLiteral("Nora"), 1234, 5));
+    const QByteArray second = champion + recordBytes(stored(QStringLiteral("Nora"), 200, 1));
     QCOMPARE(game.savBytes(), second);
-    QCOMPARE(listLines(ui::InitBox(form)), QStringList{QStringLiteral("Nora 1234 $")});
+    QCOMPARE(listLines(ui::InitBox(form)), QStringList{QStringLiteral("Nora 200 $")});
     QCOMPARE(form.roster().currentEntry(), 0);
 
     QCOMPARE(game.dialogs.messages, (QStringList{Saved, Saved}));
@@ -278,7 +279,7 @@ void PlayerSelectionTest::clear()
     const QList<RosterRecord> all = threePlayers().mid(0, players);
     RosterRecord champion = stored(QStringLiteral("Champ"), 9000, 41);
     champion.setDate(QStringLiteral("24.12.99"));
-    const QByteArray before = savOf(all, champion);
+    const QByteArray before = rosterFileOf(all, champion);
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
@@ -289,7 +290,7 @@ void PlayerSelectionTest::clear()
     QList<RosterRecord> kept;
     for (int i : left)
         kept << all[i];
-    QCOMPARE(game.savBytes(), savOf(kept, champion));
+    QCOMPARE(game.savBytes(), rosterFileOf(kept, champion));
     QCOMPARE(listLines(ui::InitBox(form)), storedLines(kept));
     QCOMPARE(form.roster().champion(), champion);
     QCOMPARE(form.roster().currentEntry(), -1);
@@ -321,8 +322,9 @@ void PlayerSelectionTest::clearThenSave()
     QFETCH(int, slotAfterRemoval);
     QFETCH(QStringList, namesAfterSave);
 
-    const QList<RosterRecord> all = threePlayers();
-    const QByteArray before = savOf(all);
+    QList<RosterRecord> all = threePlayers();
+    all[1].setBalance(5); // so that every player here can stake 1
+    const QByteArray before = rosterFileOf(all);
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
@@ -332,15 +334,18 @@ void PlayerSelectionTest::clearThenSave()
         QVERIFY(press(ui::InitnewBtn(form)));
         typeName(form, current);
         QVERIFY(press(ui::InitOkBtn(form)));
-        QVERIFY(press(ui::LoadBtn(form)));
     } else {
-        QVERIFY(loadAndReopen(form, loaded));
+        QVERIFY(pick(ui::InitBox(form), loaded));
+        QVERIFY(press(ui::InitloadBtn(form)));
     }
+    // A round lost at stake 1 gives the current player a new balance.
+    const qint32 newBalance = (loaded < 0 ? 250 : all[loaded].balance()) - 1;
+    QVERIFY(round_test::playWholeRound(form, QStringLiteral("1"), 2, 3, 4));
+    QVERIFY(press(ui::LoadBtn(form)));
     QVERIFY(pick(ui::InitBox(form), removed));
     QVERIFY(press(ui::InitclearBtn(form)));
     QCOMPARE(form.roster().currentEntry(), slotAfterRemoval);
 
-    form.setBalance(4711);
     QVERIFY(press(ui::SaveBtn(form)));
 
     const QByteArray after = game.savBytes();
@@ -353,7 +358,7 @@ void PlayerSelectionTest::clearThenSave()
         QCOMPARE(ui::InitBox(form)->item(n - 1)->text(), listLine(record));
         // The current player's record holds the new balance; everybody else's is untouched.
         if (record.name() == current) {
-            QCOMPARE(record.balance(), 4711);
+            QCOMPARE(record.balance(), newBalance);
             continue;
         }
         const auto original = std::find_if(all.begin(), all.end(), [&](const RosterRecord &r) { return r.name() == record.name(); });
@@ -370,7 +375,7 @@ void PlayerSelectionTest::clearLeavesNothingSelected()
 {
     // A second click of "clear player" must not take the next player with it.
     const QList<RosterRecord> all = threePlayers();
-    const QByteArray before = savOf(all);
+    const QByteArray before = rosterFileOf(all);
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
@@ -379,7 +384,7 @@ void PlayerSelectionTest::clearLeavesNothingSelected()
     QVERIFY(press(ui::InitclearBtn(form)));
     QCOMPARE(ui::InitBox(form)->selectedItems().size(), 0);
     QVERIFY(press(ui::InitclearBtn(form)));
-    QCOMPARE(game.savBytes(), savOf(all.mid(1)));
+    QCOMPARE(game.savBytes(), rosterFileOf(all.mid(1)));
     QCOMPARE(listLines(ui::InitBox(form)), storedLines(all.mid(1)));
 }
 
@@ -402,7 +407,7 @@ void PlayerSelectionTest::rename()
     QFETCH(QString, storedName);
 
     const QList<RosterRecord> all = threePlayers();
-    const QByteArray before = savOf(all);
+    const QByteArray before = rosterFileOf(all);
     QByteArray after;
     {
         GameFixture game(&before);
@@ -458,7 +463,7 @@ void PlayerSelectionTest::rename()
 
 void PlayerSelectionTest::renameToTakenNameKeepsRenameMode()
 {
-    const QByteArray before = savOf(threePlayers());
+    const QByteArray before = rosterFileOf(threePlayers());
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
@@ -482,7 +487,7 @@ void PlayerSelectionTest::renameToTakenNameKeepsRenameMode()
 
 void PlayerSelectionTest::renameModeSurvivesAbort()
 {
-    const QByteArray before = savOf(threePlayers());
+    const QByteArray before = rosterFileOf(threePlayers());
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
@@ -514,7 +519,7 @@ void PlayerSelectionTest::renameModeSurvivesAbort()
 
 void PlayerSelectionTest::quitShowsGoodbye()
 {
-    const QByteArray before = savOf(threePlayers());
+    const QByteArray before = rosterFileOf(threePlayers());
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
@@ -531,14 +536,15 @@ void PlayerSelectionTest::quitShowsGoodbye()
 
 void PlayerSelectionTest::abortKeepsPlayer()
 {
-    const QByteArray before = savOf(threePlayers());
+    const QByteArray before = rosterFileOf(threePlayers());
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
     QVERIFY(pick(ui::InitBox(form), 2));
     QVERIFY(press(ui::InitloadBtn(form)));
     QVERIFY(!ui::InitabortButton(form)->isVisible());
-    form.setBalance(99);
+    // A lost round of 100: Carl holds 2900 after his 334th round, the file still 3000 after 333.
+    QVERIFY(round_test::playWholeRound(form, QStringLiteral("100"), 2, 3, 4));
 
     QVERIFY(press(ui::LoadBtn(form)));
     QVERIFY(ui::InitPanel(form)->isVisible());
@@ -551,8 +557,8 @@ void PlayerSelectionTest::abortKeepsPlayer()
     QVERIFY(ui::GetBitBtn(form)->isVisible());
     QCOMPARE(form.roster().playerName(), QStringLiteral("Carl"));
     QCOMPARE(form.roster().currentEntry(), 2);
-    QCOMPARE(form.machine().rounds(), 333);
-    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("99"));
+    QCOMPARE(form.machine().rounds(), 334);
+    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("2900"));
     QCOMPARE(game.savBytes(), before);
 }
 

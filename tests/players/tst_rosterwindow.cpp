@@ -6,6 +6,7 @@
 
 #include "support/controls.h"
 #include "playerwindow.h"
+#include "round/roundhelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,7 +53,7 @@ void RosterWindowTest::startUpListsStoredPlayers_data()
     QTest::addColumn<QByteArray>("after");
     QTest::addColumn<QStringList>("lines");
 
-    const QByteArray fresh = bytesOf(RosterRecord::defaultChampion());
+    const QByteArray fresh = recordBytes(RosterRecord::defaultChampion());
     RosterRecord champion = stored(QStringLiteral("Champ"), 9000, 41);
     champion.setDate(QStringLiteral("24.12.99"));
 
@@ -68,12 +69,12 @@ void RosterWindowTest::startUpListsStoredPlayers_data()
         shortened,
         stored(QString(), 0),
     };
-    const QByteArray many = savOf(players, champion);
-    const QByteArray trailing = savOf(players.mid(0, 2)) + QByteArray(10, '\x7f');
+    const QByteArray many = rosterFileOf(players, champion);
+    const QByteArray trailing = rosterFileOf(players.mid(0, 2)) + QByteArray(10, '\x7f');
 
     QTest::newRow("no file") << false << QByteArray() << fresh << QStringList();
     QTest::newRow("empty file") << true << QByteArray() << fresh << QStringList();
-    QTest::newRow("champion only") << true << bytesOf(champion) << bytesOf(champion) << QStringList();
+    QTest::newRow("champion only") << true << recordBytes(champion) << recordBytes(champion) << QStringList();
     QTest::newRow("players in file order") << true << many << many
                                            << QStringList{QStringLiteral("Zoe 250 $"), QStringLiteral("adam -40 $"),
                                                           QString::fromUtf8("Jürgen € 1234 $"),
@@ -118,7 +119,7 @@ void RosterWindowTest::shortFileStopsStartUp_data()
 void RosterWindowTest::shortFileStopsStartUp()
 {
     QFETCH(int, size);
-    const QByteArray before = bytesOf(RosterRecord::defaultChampion()).left(size);
+    const QByteArray before = recordBytes(RosterRecord::defaultChampion()).left(size);
 
     GameFixture game(&before);
     game.start();
@@ -136,7 +137,7 @@ void RosterWindowTest::saveAfterShortFileKeepsItsBytes()
 {
     // The file holds no champion record, yet record 0 is still the champion's place: a player saved
     // now must neither land there nor lose the bytes already in the file.
-    const QByteArray before = bytesOf(RosterRecord::defaultChampion()).left(20);
+    const QByteArray before = recordBytes(RosterRecord::defaultChampion()).left(20);
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
@@ -155,12 +156,12 @@ void RosterWindowTest::saveAfterShortFileKeepsItsBytes()
     QCOMPARE(form.roster().currentEntry(), 0);
 
     // The next save rewrites that record, in step with its list line.
-    form.setBalance(300);
+    QVERIFY(round_test::playWholeRound(form, QStringLiteral("50"), 2, 3, 4)); // lost: 200
     QVERIFY(press(ui::SaveBtn(form)));
     after = game.savBytes();
     QCOMPARE(after.size(), 2 * RosterRecord::Size);
-    QCOMPARE(recordAt(after, 1).balance(), 300);
-    QCOMPARE(listLines(ui::InitBox(form)), QStringList{QStringLiteral("Nora 300 $")});
+    QCOMPARE(recordAt(after, 1).balance(), 200);
+    QCOMPARE(listLines(ui::InitBox(form)), QStringList{QStringLiteral("Nora 200 $")});
 }
 
 void RosterWindowTest::unopenableSavIsLeftAlone()
@@ -197,7 +198,7 @@ void RosterWindowTest::unopenableSavIsLeftAlone()
 void RosterWindowTest::appendGoesOverTrailingBytes()
 {
     const QList<RosterRecord> players{stored(QStringLiteral("Zoe"), 250), stored(QStringLiteral("adam"), -40)};
-    const QByteArray before = savOf(players) + QByteArray(10, '\x7f');
+    const QByteArray before = rosterFileOf(players) + QByteArray(10, '\x7f');
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
@@ -224,8 +225,8 @@ void RosterWindowTest::savedPlayerComesBackAfterRestart()
         QVERIFY(press(ui::InitnewBtn(form)));
         typeName(form, QString::fromUtf8("Sören"));
         QVERIFY(press(ui::InitOkBtn(form)));
-        form.setBalance(1234);
-        form.machine().setRounds(17);
+        // Three equal pictures at a stake of 10: 290 after one round.
+        QVERIFY(round_test::playWholeRound(form, QStringLiteral("10"), 4, 4, 4));
         QVERIFY(press(ui::SaveBtn(form)));
         first.close();
         QCOMPARE(first.dialogs.errors, QStringList());
@@ -235,12 +236,12 @@ void RosterWindowTest::savedPlayerComesBackAfterRestart()
     GameFixture second(&sav);
     second.start();
     TGlForm &form = second.form();
-    QCOMPARE(listLines(ui::InitBox(form)), QStringList{QString::fromUtf8("Sören 1234 $")});
+    QCOMPARE(listLines(ui::InitBox(form)), QStringList{QString::fromUtf8("Sören 290 $")});
     QVERIFY(pick(ui::InitBox(form), 0));
     QVERIFY(press(ui::InitloadBtn(form)));
     QCOMPARE(form.roster().playerName(), QString::fromUtf8("Sören"));
-    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("1234"));
-    QCOMPARE(form.machine().rounds(), 17);
+    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("290"));
+    QCOMPARE(form.machine().rounds(), 1);
     QCOMPARE(form.roster().currentEntry(), 0);
     QCOMPARE(second.dialogs.errors, QStringList());
 }

@@ -7,6 +7,7 @@
 
 #include "support/controls.h"
 #include "players/playerwindow.h"
+#include "round/roundhelpers.h"
 #include "reliability/faultysys.h"
 #include "roster/players.h"
 #include "roster/roster.h"
@@ -88,12 +89,13 @@ void WindowFaultsTest::saveFails()
     QFETCH(bool, written);
 
     const QList<RosterRecord> players = fivePlayers();
-    const QByteArray before = savOf(players);
+    const QByteArray before = rosterFileOf(players);
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
     QVERIFY(load(form, 1));
-    form.setBalance(999);
+    // A lost round of 100 takes Bernadette from 101 to 1 and counts a fourth round.
+    QVERIFY(round_test::playWholeRound(form, QStringLiteral("100"), 2, 3, 4));
 
     FaultySys sys;
     sys.arm(fault);
@@ -104,14 +106,15 @@ void WindowFaultsTest::saveFails()
     QVERIFY(othersKept(before, game.savBytes(), 2));
     QVERIFY(!QFile::exists(game.path(QStringLiteral("sav.journal"))));
     // The list line is replaced after the write: it shows what the file holds.
-    QCOMPARE(ui::InitBox(form)->item(1)->text(), written ? QStringLiteral("Bernadette 999 $") : listLine(players[1]));
+    QCOMPARE(ui::InitBox(form)->item(1)->text(), written ? QStringLiteral("Bernadette 1 $") : listLine(players[1]));
 
     sys.disarm();
     QVERIFY(press(ui::SaveBtn(form)));
     QCOMPARE(game.dialogs.messages, QStringList{Saved});
     QList<RosterRecord> expected = players;
-    expected[1].setBalance(999);
-    QCOMPARE(game.savBytes(), savOf(expected));
+    expected[1].setBalance(1);
+    expected[1].setRounds(4);
+    QCOMPARE(game.savBytes(), rosterFileOf(expected));
     QCOMPARE(listLines(ui::InitBox(form)), storedLines(expected));
 }
 
@@ -120,7 +123,7 @@ void WindowFaultsTest::saveFails()
 void WindowFaultsTest::firstSaveFails()
 {
     const QList<RosterRecord> players = fivePlayers();
-    const QByteArray before = savOf(players);
+    const QByteArray before = rosterFileOf(players);
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
@@ -141,7 +144,7 @@ void WindowFaultsTest::firstSaveFails()
     QVERIFY(press(ui::SaveBtn(form)));
     QCOMPARE(game.dialogs.messages, (QStringList{Saved, Saved}));
     const QList<RosterRecord> expected = players + QList<RosterRecord>{stored(QStringLiteral("Nora"), 250)};
-    QCOMPARE(game.savBytes(), savOf(expected));
+    QCOMPARE(game.savBytes(), rosterFileOf(expected));
     QCOMPARE(listLines(ui::InitBox(form)), storedLines(expected));
     QCOMPARE(form.roster().currentEntry(), 5);
 }
@@ -151,7 +154,7 @@ void WindowFaultsTest::firstSaveFails()
 void WindowFaultsTest::renameFails()
 {
     const QList<RosterRecord> players = fivePlayers();
-    const QByteArray before = savOf(players);
+    const QByteArray before = rosterFileOf(players);
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
@@ -172,7 +175,7 @@ void WindowFaultsTest::renameFails()
     QVERIFY(press(ui::ChangeOkBtn(form)));
     QList<RosterRecord> expected = players;
     expected[2].setName(QStringLiteral("Zed"));
-    QCOMPARE(game.savBytes(), savOf(expected));
+    QCOMPARE(game.savBytes(), rosterFileOf(expected));
     QCOMPARE(listLines(ui::InitBox(form)), storedLines(expected));
     QVERIFY(!ui::NamePanel(form)->isVisible());
     QCOMPARE(game.dialogs.errors.size(), 1);
@@ -200,7 +203,7 @@ void WindowFaultsTest::clearFails()
     QFETCH(bool, moved);
 
     const QList<RosterRecord> players = fivePlayers();
-    const QByteArray before = savOf(players);
+    const QByteArray before = rosterFileOf(players);
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
@@ -218,13 +221,13 @@ void WindowFaultsTest::clearFails()
     QList<RosterRecord> without = players;
     without.removeAt(1);
     if (moved) {
-        QCOMPARE(game.savBytes(), savOf(without) + bytesOf(players.last()));
+        QCOMPARE(game.savBytes(), rosterFileOf(without) + recordBytes(players.last()));
         return;
     }
     QCOMPARE(game.savBytes(), before);
     QVERIFY(pick(ui::InitBox(form), 1));
     QVERIFY(press(ui::InitclearBtn(form)));
-    QCOMPARE(game.savBytes(), savOf(without));
+    QCOMPARE(game.savBytes(), rosterFileOf(without));
     QCOMPARE(listLines(ui::InitBox(form)), storedLines(without));
 }
 
@@ -232,12 +235,13 @@ void WindowFaultsTest::clearFails()
 void WindowFaultsTest::championNotWritten()
 {
     const QList<RosterRecord> players = fivePlayers();
-    const QByteArray before = savOf(players);
+    const QByteArray before = rosterFileOf(players);
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
     QVERIFY(load(form, 0));
-    form.setBalance(5000);
+    // Three equal pictures at a stake of 100 take Anna from 100 to 500, above the champion's 333.
+    QVERIFY(round_test::playWholeRound(form, QStringLiteral("100"), 4, 4, 4));
 
     FaultySys sys;
     sys.arm({Call::Pwrite, Target::Journal, 0, ENOSPC});
@@ -250,15 +254,15 @@ void WindowFaultsTest::championNotWritten()
     // Once the disk has room again, the next check writes the champion after all.
     sys.disarm();
     QVERIFY(press(ui::RekBitBtn(form)));
-    QCOMPARE(form.roster().champion().balance(), 5000);
-    QCOMPARE(recordAt(game.savBytes(), 0).balance(), 5000);
+    QCOMPARE(form.roster().champion().balance(), 500);
+    QCOMPARE(recordAt(game.savBytes(), 0).balance(), 500);
 }
 
 // The roster file deleted while the game runs: a save would vanish with the file at exit, so it is
 // refused, and "saved" is not said.
 void WindowFaultsTest::savDeletedWhilePlaying()
 {
-    const QByteArray before = savOf(fivePlayers());
+    const QByteArray before = rosterFileOf(fivePlayers());
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
@@ -292,7 +296,7 @@ void WindowFaultsTest::otherCopyChangedSav()
     QFETCH(QString, button);
 
     const QList<RosterRecord> players = fivePlayers();
-    const QByteArray before = savOf(players);
+    const QByteArray before = rosterFileOf(players);
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
@@ -344,7 +348,7 @@ void WindowFaultsTest::startUpAfterKill()
     QFETCH(bool, finished);
 
     const QList<RosterRecord> players = fivePlayers();
-    const QByteArray before = savOf(players);
+    const QByteArray before = rosterFileOf(players);
     GameFixture game(&before);
     {
         FaultySys sys;
@@ -363,7 +367,7 @@ void WindowFaultsTest::startUpAfterKill()
     const QList<RosterRecord> expected = finished ? players.mid(1) : players;
     QCOMPARE(game.dialogs.errors, QStringList());
     QCOMPARE(listLines(ui::InitBox(game.form())), storedLines(expected));
-    QCOMPARE(game.savBytes(), savOf(expected));
+    QCOMPARE(game.savBytes(), rosterFileOf(expected));
     QVERIFY(!QFile::exists(game.path(QStringLiteral("sav.journal"))));
 }
 
@@ -372,7 +376,7 @@ void WindowFaultsTest::startUpAfterKill()
 void WindowFaultsTest::foreignJournalAtStartUp()
 {
     const QList<RosterRecord> players = fivePlayers();
-    const QByteArray before = savOf(players);
+    const QByteArray before = rosterFileOf(players);
     GameFixture game(&before);
     QFile journal(game.path(QStringLiteral("sav.journal")));
     QVERIFY(journal.open(QIODevice::WriteOnly));
@@ -392,12 +396,13 @@ void WindowFaultsTest::foreignJournalAtStartUp()
 void WindowFaultsTest::folderRefusesTheJournal()
 {
     const QList<RosterRecord> players = fivePlayers();
-    const QByteArray before = savOf(players);
+    const QByteArray before = rosterFileOf(players);
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
     QVERIFY(load(form, 1));
-    form.setBalance(999);
+    // A lost round of 100 takes Bernadette from 101 to 1 and counts a fourth round.
+    QVERIFY(round_test::playWholeRound(form, QStringLiteral("100"), 2, 3, 4));
 
     FaultySys sys;
     sys.arm({Call::Open, Target::Journal, 0, EACCES});
@@ -414,9 +419,10 @@ void WindowFaultsTest::folderRefusesTheJournal()
     QCOMPARE(game.dialogs.errors, told);
 
     QList<RosterRecord> expected = players;
-    expected[1].setBalance(999);
+    expected[1].setBalance(1);
+    expected[1].setRounds(4);
     expected.removeAt(3);
-    QCOMPARE(game.savBytes(), savOf(expected));
+    QCOMPARE(game.savBytes(), rosterFileOf(expected));
     QCOMPARE(listLines(ui::InitBox(form)), storedLines(expected));
 }
 

@@ -5,26 +5,11 @@
 // Small helpers for roster tests: raw files and records built byte by byte.
 
 #include "roster/rosterrecord.h"
+#include "support/storedplayers.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-
-inline QByteArray recordBytes(const RosterRecord &record)
-{
-    return QByteArray(reinterpret_cast<const char *>(record.bytes().data()), RosterRecord::Size);
-}
-
-inline RosterRecord player(const QString &name, std::int32_t balance, std::int32_t rounds = 0,
-                           const QString &date = QStringLiteral("3.4.05"))
-{
-    RosterRecord record;
-    record.setName(name);
-    record.setBalance(balance);
-    record.setRounds(rounds);
-    record.setDate(date);
-    return record;
-}
 
 inline bool writeRaw(const QString &path, const QByteArray &bytes)
 {

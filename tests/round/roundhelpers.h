@@ -129,6 +129,16 @@ inline bool playRound(TGlForm &form, const QString &stake, int p1, int p2, int p
     return spinAndEvaluate(form, p1, p2, p3);
 }
 
+/// A whole round: stake, reels, evaluation, spoken balance, and the evaluation box closed again.
+inline bool playWholeRound(TGlForm &form, const QString &stake, int p1, int p2, int p3)
+{
+    if (!playRound(form, stake, p1, p2, p3))
+        return false;
+    tickSpeech(form);
+    ui::BitBtn2(form)->click();
+    return !ui::Auswertbox(form)->isVisible();
+}
+
 /// The sound paths played from index from on.
 inline QStringList playedSince(const FakeSound &sound, qsizetype from)
 {

@@ -9,6 +9,7 @@
 #include "round/roundhelpers.h"
 #include "sound/effects.h"
 #include "support/gamefixture.h"
+#include "support/storedplayers.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -20,22 +21,6 @@ using namespace round_test;
 namespace {
 
 const QString Impossible = QStringLiteral("That`s really impossible!!!");
-
-QByteArray recordBytes(const RosterRecord &record)
-{
-    return QByteArray(reinterpret_cast<const char *>(record.bytes().data()), RosterRecord::Size);
-}
-
-/// A roster file with the default champion and one player.
-QByteArray savWithPlayer(const QString &name, qint32 balance)
-{
-    RosterRecord player;
-    player.setName(name);
-    player.setBalance(balance);
-    player.setRounds(3);
-    player.setDate(QStringLiteral("1.2.03"));
-    return recordBytes(RosterRecord::defaultChampion()) + recordBytes(player);
-}
 
 /// Plays a round that loses the whole balance of a new player and closes the evaluation.
 bool reachGameOver(GameFixture &game)
@@ -112,8 +97,11 @@ void RoundTest::stake()
     game.start();
     TGlForm &form = game.form();
     QVERIFY(newPlayer(form));
-    form.machine().setStake(77); // the stake of an earlier round, kept when a new one is refused
-    ui::SetzEdit(form)->setText(QStringLiteral("77"));
+    // An earlier round staked 77 and won it back (two equal pictures): that stake is kept when a
+    // new one is refused, and the balance is 250 again.
+    QVERIFY(playWholeRound(form, QStringLiteral("77"), 2, 2, 3));
+    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("250"));
+    QCOMPARE(ui::SetzEdit(form)->text(), QStringLiteral("77"));
     ui::SpiBitBtn(form)->click();
     QVERIFY(ui::GeSe(form)->isVisible());
     QCOMPARE(QApplication::focusWidget(), ui::SetzEdit(form));
@@ -261,7 +249,7 @@ void RoundTest::capAtLargestBalance()
     QFETCH(QString, balanceLine);
     QFETCH(QString, spoken);
 
-    const QByteArray sav = savWithPlayer(QStringLiteral("Rich"), start);
+    const QByteArray sav = rosterFileOf({player(QStringLiteral("Rich"), start, 3, QStringLiteral("1.2.03"))});
     GameFixture game(&sav);
     game.start();
     TGlForm &form = game.form();
