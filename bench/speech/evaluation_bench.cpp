@@ -67,7 +67,6 @@ Timing evaluate(TGlForm &form)
     if (!watch.painted || !ui::Auswertbox(form)->isVisible())
         qFatal("the evaluation box was not shown");
     const QString sound = MediaPlayer::localPath(form.MediaPlayer1.FileName);
-    round_test::tickSpeech(form); // the balance spoken, so the next round can start
     ui::BitBtn2(form)->click();
     QApplication::processEvents();
     return {handlerMs, shownMs, sound};
