@@ -62,6 +62,7 @@ class ChampionTest : public QObject {
 private slots:
     void championButton_data();
     void championButton();
+    void newPlayerNeverSavedBecomesChampion();
     void secondPressShowsTheSameChampion();
     void missingChampionSoundStillStoresTheChampion();
     void quitWithRecordStoresChampionBeforeThePanel();
@@ -140,6 +141,23 @@ void ChampionTest::championButton()
     QVERIFY(!ui::EndePanel(form)->isVisible());
     QCoreApplication::processEvents();
     QCOMPARE(game.dialogs.errors, QStringList());
+}
+
+void ChampionTest::newPlayerNeverSavedBecomesChampion()
+{
+    // A modest champion, so that a new player's starting 250 beats it.
+    const QByteArray record0 = patched(defaultChampion(), "xxx", 100, 0, "1.1.00");
+    GameFixture game(&record0);
+    game.start();
+    TGlForm &form = game.form();
+    QVERIFY(round_test::newPlayer(form, QStringLiteral("Neo")));
+
+    ui::RekBitBtn(form)->click();
+
+    // The champion takes the name all the same, and the player still has no record of their own.
+    QCOMPARE(game.savBytes().toHex(), patched(defaultChampion(), "Neo", 250, 0, "16.12.26").toHex());
+    QCOMPARE(ui::NameEdit(form)->text(), QStringLiteral("Neo"));
+    QCOMPARE(ui::GeldEdit(form)->text(), QStringLiteral("250"));
 }
 
 void ChampionTest::secondPressShowsTheSameChampion()
