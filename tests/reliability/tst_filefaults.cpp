@@ -5,6 +5,7 @@
 // that the operation was not writing changes, and no journal is left for the next start to finish.
 
 #include "reliability/faultysys.h"
+#include "reliability/savfoldertest.h"
 #include "roster/players.h"
 #include "roster/rosterfiles.h"
 #include "roster/savinit.h"
@@ -84,7 +85,7 @@ Q_DECLARE_METATYPE(Operation)
         }                                                                                              \
     } while (false)
 
-class FileFaultsTest : public QObject {
+class FileFaultsTest : public SavFolderTest {
     Q_OBJECT
 private slots:
     void init();
@@ -98,16 +99,11 @@ private slots:
     void unreadableWhileOpen();
     void failedChangeThenRetry();
 
-private:
-    QString path() const { return m_dir->filePath(QStringLiteral("sav")); }
-    QString journal() const { return RecordFile::journalPath(path()); }
-    std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 void FileFaultsTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
+    QVERIFY(freshFolder());
 }
 
 void FileFaultsTest::operationFails_data()

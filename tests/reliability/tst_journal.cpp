@@ -5,6 +5,7 @@
 // the journal's name (at start-up or planted while the game runs), and a folder the game cannot write.
 
 #include "reliability/faultysys.h"
+#include "reliability/savfoldertest.h"
 #include "roster/players.h"
 #include "roster/rosterfiles.h"
 #include "roster/savinit.h"
@@ -71,7 +72,7 @@ Q_DECLARE_METATYPE(Thing)
         }                                                                                              \
     } while (false)
 
-class JournalTest : public QObject {
+class JournalTest : public SavFolderTest {
     Q_OBJECT
 private slots:
     void init();
@@ -84,16 +85,11 @@ private slots:
     void readOnlyFolderKeepsAStaleJournal();
     void readOnlyFolderForReal();
 
-private:
-    QString path() const { return m_dir->filePath(QStringLiteral("sav")); }
-    QString journal() const { return RecordFile::journalPath(path()); }
-    std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 void JournalTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
+    QVERIFY(freshFolder());
 }
 
 void JournalTest::craftedJournal_data()

@@ -6,6 +6,7 @@
 // file made or removed stays so only once its folder was synced. The next start must find every
 // record as before the change or as after it.
 
+#include "reliability/savfoldertest.h"
 #include "roster/players.h"
 #include "roster/rosterfiles.h"
 #include "roster/savinit.h"
@@ -202,23 +203,18 @@ Operation removeEntry(int entry)
 
 Q_DECLARE_METATYPE(Operation)
 
-class PowerCutTest : public QObject {
+class PowerCutTest : public SavFolderTest {
     Q_OBJECT
 private slots:
     void init();
     void powerCutAnywhere_data();
     void powerCutAnywhere();
 
-private:
-    QString path() const { return m_dir->filePath(QStringLiteral("sav")); }
-    QString journal() const { return RecordFile::journalPath(path()); }
-    std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 void PowerCutTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
+    QVERIFY(freshFolder());
 }
 
 void PowerCutTest::powerCutAnywhere_data()
