@@ -14,19 +14,31 @@ namespace {
 
 constexpr int UsageError = 2;
 
-// Options QApplication takes for itself; accepted here so that they still reach it.
-// Each entry: name, whether it takes a value.
+// The options Qt takes for itself (QGuiApplication, QApplication and the X11 platform plugin, as
+// in qt6options(7)), accepted here so that they reach Qt: a session manager restarts the game with
+// -session, a user may ask for -display or -geometry. Some only mean something on one platform or in
+// older Qt; Qt then leaves them unused, as it does for any program.
+// Each entry: the names of one option, and whether it takes a value.
 constexpr struct {
-    const char *name;
+    const char *names[2];
     bool takesValue;
 } QtOptions[] = {
-    {"platform", true}, {"platformtheme", true}, {"display", true},
-    {"qwindowgeometry", true}, {"qwindowtitle", true}, {"reverse", false},
+    // QGuiApplication
+    {{"platform"}, true}, {{"platformpluginpath"}, true}, {{"platformtheme"}, true}, {{"plugin"}, true},
+    {{"qwindowgeometry"}, true}, {{"qwindowicon"}, true}, {{"qwindowtitle"}, true}, {{"reverse"}, false},
+    {{"session"}, true}, {{"qmljsdebugger"}, true}, {{"testability"}, false},
+    // QApplication
+    {{"style"}, true}, {{"stylesheet"}, true}, {{"widgetcount"}, false},
+    // X11
+    {{"display"}, true}, {{"geometry"}, true}, {{"title"}, true}, {{"icon"}, true}, {{"name"}, true},
+    {{"visual"}, true}, {{"ncols"}, true}, {{"cmap"}, false}, {{"nograb"}, false}, {{"dograb"}, false},
+    {{"sync"}, false}, {{"fn", "font"}, true}, {{"bg"}, true}, {{"fg"}, true}, {{"btn"}, true}, {{"im"}, true},
+    {{"inputstyle"}, true},
 };
 
 } // namespace
 
-std::optional<int> answer(const QStringList &arguments, QTextStream &out, QTextStream &err)
+Answer answer(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -38,8 +50,17 @@ std::optional<int> answer(const QStringList &arguments, QTextStream &out, QTextS
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help."));
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
+    // For the launcher, which has no other box that is surely there; not for players.
+    QCommandLineOption startFailure(QStringLiteral("show-start-failure"), QString(), QStringLiteral("reason"));
+    startFailure.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(startFailure);
     for (const auto &qt : QtOptions) {
-        QCommandLineOption option(QString::fromLatin1(qt.name));
+        QStringList names;
+        for (const char *name : qt.names) {
+            if (name)
+                names << QString::fromLatin1(name);
+        }
+        QCommandLineOption option(names);
         if (qt.takesValue)
             option.setValueName(QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -56,24 +77,32 @@ std::optional<int> answer(const QStringList &arguments, QTextStream &out, QTextS
 
     if (!parser.parse(arguments)) {
         err << program << ": " << parser.errorText() << "\n\n" << usage();
-        return UsageError;
+        return {UsageError, {}};
     }
     if (parser.isSet(help)) {
         out << usage();
-        return 0;
+        return {0, {}};
     }
     if (parser.isSet(version)) {
         out << "Zandavo " << ZANDAVO_VERSION << '\n';
-        return 0;
+        return {0, {}};
     }
     if (!parser.positionalArguments().isEmpty()) {
         err << program << ": unexpected argument '" << parser.positionalArguments().first() << "'\n\n" << usage();
-        return UsageError;
+        return {UsageError, {}};
     }
-    return std::nullopt;
+    if (parser.isSet(startFailure)) {
+        const QString reason = parser.value(startFailure).trimmed();
+        if (reason.isEmpty()) {
+            err << program << ": --show-start-failure needs the reason\n\n" << usage();
+            return {UsageError, {}};
+        }
+        return {std::nullopt, reason};
+    }
+    return {};
 }
 
-std::optional<int> answer(int argc, char *argv[])
+Answer answer(int argc, char *argv[])
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)

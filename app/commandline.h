@@ -13,12 +13,20 @@ class QTextStream;
 
 namespace commandline {
 
+/// What the command line asks of the program.
+struct Answer {
+    /// Set: the program ends here with this status (--help, --version, a usage error).
+    std::optional<int> exitCode;
+    /// Not empty: the program only shows this reason why the game cannot start, and ends (the
+    /// launcher's --show-start-failure, for a failure it finds before the game runs).
+    QString startFailure;
+};
+
 /// Answers --help and --version on out and an unknown option or argument with the usage on err.
-/// Returns the exit code when the program is to end here, nothing when the game is to start.
 /// arguments holds the program's name first, as argv does.
-std::optional<int> answer(const QStringList &arguments, QTextStream &out, QTextStream &err);
+Answer answer(const QStringList &arguments, QTextStream &out, QTextStream &err);
 
 /// The same for main's own argc and argv, on standard output and standard error.
-std::optional<int> answer(int argc, char *argv[]);
+Answer answer(int argc, char *argv[]);
 
 } // namespace commandline

@@ -9,6 +9,7 @@
 #include "app/messageboxes.h"
 #include "app/printform.h"
 #include "app/singleinstance.h"
+#include "app/startfailure.h"
 #include "cheque/chequeprinter.h"
 #include "sound/soundmodule.h"
 
@@ -16,18 +17,27 @@
 
 int main(int argc, char *argv[])
 {
-    if (const std::optional<int> exitCode = commandline::answer(argc, argv))
-        return *exitCode;
+    const commandline::Answer answer = commandline::answer(argc, argv);
+    if (answer.exitCode)
+        return *answer.exitCode;
+    // Without a display Qt ends the program here, with its reason on standard error.
     QApplication app(argc, argv);
     setUpApplication();
     // Ties the window to its menu entry, for the task bar's icon and name.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.zandavo.zandavo"));
 
     MessageBoxes dialogs;
-    // One game per roster file: a second start brings the first to the front and leaves.
-    SingleInstance instance(QStringLiteral("sav"));
-    if (!instance.claim(dialogs))
+    if (!answer.startFailure.isEmpty()) {
+        // The launcher's reason: told, then done; the box was seen, which is what was asked.
+        startfailure::tell(answer.startFailure, dialogs);
         return 0;
+    }
+    // One game per roster file: a second start brings the first to the front and leaves. A box
+    // shown here says why this start failed (the running game did not answer).
+    SingleInstance instance(QStringLiteral("sav"));
+    StartDialogs startDialogs(dialogs);
+    if (!instance.claim(startDialogs))
+        return startDialogs.told() ? startfailure::Status : 0;
     // SDL is loaded on a thread of its own once the window has painted; a sound asked for sooner waits.
     DeferredSoundOutput sound(soundmodule::loader());
     SystemClock clock;
