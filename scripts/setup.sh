@@ -20,13 +20,14 @@ play=(
   qt6-base-dev libsdl2-dev
   fonts-liberation fonts-liberation2 fonts-dejavu-core fonts-urw-base35
 )
-package=(dpkg-dev file lintian appstream desktop-file-utils)
+package=(dpkg-dev debhelper file lintian appstream desktop-file-utils)
 test=(
   xvfb xauth
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   espeak-ng sox
   python3-pyatspi at-spi2-core dbus-daemon
   pulseaudio pulseaudio-utils
+  xdotool
   reuse "${package[@]}"
 )
 bench=(xvfb xauth)
