@@ -65,6 +65,12 @@ log="$game_dir/zandavo.log"
 run --version
 expect "the failed start's log is kept by the next start" 'grep -q "could not connect to display" "$log" && [ "$(grep -c "^== .* started zandavo" "$log")" -ge 2 ]'
 
+mv "$recordings" "$recordings.kept"
+run --version
+expect "missing recordings stop the start" '[ "$(status)" = 1 ] && grep -q "recordings .* are missing" "$NOTIFIED"'
+mv "$recordings.kept" "$recordings"
+rm -f "$NOTIFIED"
+
 # A running game (offscreen, its sound module missing so that it writes a line after its first
 # paint), then a second start, which brings it to the front and leaves.
 rm -f "$NOTIFIED"
