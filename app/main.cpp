@@ -42,7 +42,8 @@ int main(int argc, char *argv[])
     DeferredSoundOutput sound(soundmodule::loader());
     SystemClock clock;
     SystemChequePrinter printer;
-    Platform platform{&dialogs, &sound, &clock};
+    LoggedDialogs loggedDialogs(dialogs);
+    Platform platform{&loggedDialogs, &sound, &clock};
 
     TGlForm glForm(platform);
     TPrintForm printForm(&glForm, &printer);

@@ -46,3 +46,9 @@ void StartDialogs::showMessage(const QString &text)
     m_told = true;
     m_boxes.showMessage(text);
 }
+
+void LoggedDialogs::showError(const QString &text)
+{
+    printLine(text);
+    m_boxes.showError(text);
+}

@@ -39,3 +39,15 @@ private:
     Dialogs &m_boxes;
     bool m_told = false;
 };
+
+/// The game's boxes with every error also on standard error, so that the launcher's log says what
+/// went wrong in a start from the menu (a roster file that cannot be opened, say).
+class LoggedDialogs final : public Dialogs {
+public:
+    explicit LoggedDialogs(Dialogs &boxes) : m_boxes(boxes) {}
+    void showError(const QString &text) override;
+    void showMessage(const QString &text) override { m_boxes.showMessage(text); }
+
+private:
+    Dialogs &m_boxes;
+};
