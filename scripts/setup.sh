@@ -8,8 +8,8 @@
 #   bash scripts/setup.sh [play] [test] [bench] [assets] [package]
 #
 # play:    build and run the game (the default); every other set builds on it
-# test:    the test suite's X server, print server with a PDF printer, PDF reader, speech and sound
-#          tools, and the package checks
+# test:    the test suite's X server, print server with a PDF printer, PDF reader, speech recogniser
+#          and sound tools, and the package checks
 # bench:   the X server for start-up under xcb
 # assets:  what the picture, sound and screenshot scripts use
 # package: what building the Debian package and checking it takes
@@ -24,14 +24,14 @@ package=(dpkg-dev debhelper file lintian appstream desktop-file-utils)
 test=(
   xvfb xauth
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
-  espeak-ng sox
+  sox pocketsphinx pocketsphinx-en-us python3
   python3-pyatspi at-spi2-core dbus-daemon
   pulseaudio pulseaudio-utils
   xdotool
   reuse "${package[@]}"
 )
 bench=(xvfb xauth)
-assets=(espeak-ng sox xvfb xauth x11-utils imagemagick)
+assets=(festival festvox-us-slt-hts sox pocketsphinx pocketsphinx-en-us python3 xvfb xauth x11-utils imagemagick)
 
 [ $# -eq 0 ] && set -- play
 packages=("${play[@]}")
