@@ -1,0 +1,137 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The balance as a player hears it: one round in real time through the window, with the game's
+// own recordings on the real sound output and a private PulseAudio server. What reaches the sink
+// during the read-out is recorded and transcribed by a speech recogniser held to the grammar of
+// English amounts (assets/speech/check_speech.py), and must be the balance the money field shows.
+
+#include "support/controls.h"
+#include "round/roundhelpers.h"
+#include "sound/pulseserver.h"
+#include "sound/sdlsoundoutput.h"
+#include "sound/testwav.h"
+#include "support/gamefixture.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <cstring>
+
+using namespace round_test;
+
+namespace {
+
+/// The real output; runs a hook after each sound that was waited for.
+class HookedOutput final : public SoundOutput {
+public:
+    void open(const QString &path) override
+    {
+        m_opened.clear();
+        real.open(path);
+        m_opened = path;
+    }
+    void play(bool wait) override
+    {
+        if (m_opened.isEmpty())
+            return;
+        real.play(wait);
+        if (wait && afterWaited)
+            afterWaited(m_opened);
+    }
+
+    SdlSoundOutput real;
+    std::function<void(const QString &)> afterWaited;
+
+private:
+    QString m_opened;
+};
+
+QString checker() { return QStringLiteral(ZANDAVO_SOURCE_DIR "/assets/speech/check_speech.py"); }
+
+} // namespace
+
+class SpokenBalanceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void readOutIsTheBalanceShown();
+};
+
+void SpokenBalanceTest::initTestCase()
+{
+    if (!PulseServer::available())
+        QSKIP("pulseaudio and pulseaudio-utils are not installed (bash scripts/setup.sh test installs them)");
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pocketsphinx_batch")).isEmpty()
+                 && !QStandardPaths::findExecutable(QStringLiteral("sox")).isEmpty(),
+             "the speech recogniser is missing: bash scripts/setup.sh test installs pocketsphinx, "
+             "pocketsphinx-en-us and sox");
+    qputenv("SDL_AUDIODRIVER", "pulseaudio");
+}
+
+void SpokenBalanceTest::readOutIsTheBalanceShown()
+{
+    PulseServer server;
+    QVERIFY2(server.start(), qPrintable(server.error()));
+
+    GameFixture game; // the working directory with the game's recordings, and the fakes but sound
+    HookedOutput sound;
+    QCOMPARE(sound.real.driverName(), QStringLiteral("pulseaudio"));
+    const Platform platform{&game.dialogs, &sound, &game.clock};
+    TGlForm form(platform);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(newPlayer(form));
+
+    // The recording starts once the evaluation sound has ended: the read-out follows 100 ms later,
+    // and nothing else sounds until it is over.
+    bool recording = false;
+    sound.afterWaited = [&](const QString &path) {
+        if (path.startsWith(QLatin1String("data/Auswert")))
+            recording = server.startRecording();
+    };
+
+    QTest::mouseClick(ui::SpiBitBtn(form), Qt::LeftButton);
+    QTest::keyClicks(ui::SetzEdit(form), QStringLiteral("50"));
+    QTest::mouseClick(ui::SetzOkBtn(form), Qt::LeftButton);
+    QVERIFY(!ui::GeSe(form)->isVisible());
+    for (int reel = 1; reel <= 3; ++reel) {
+        QPushButton *start = button(form, QStringLiteral("staButton%1").arg(reel));
+        QPushButton *stop = button(form, QStringLiteral("stoButton%1").arg(reel));
+        QTRY_VERIFY_WITH_TIMEOUT(start->isVisible(), 10000);
+        QTest::mouseClick(start, Qt::LeftButton);
+        QTRY_VERIFY(stop->isVisible() && stop->isEnabled());
+        QTest::mouseClick(stop, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!ui::Timer1(form)->enabled(), 10000);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(ui::Auswertbox(form)->isVisible(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(ui::LoadBtn(form)->isEnabled(), 30000); // the read-out is over
+    QVERIFY2(recording, "the sink's monitor could not be recorded");
+    const QByteArray raw = server.stopRecording();
+    const QString balance = ui::PunkteEdit(form)->text();
+    QCOMPARE(game.dialogs.errors, QStringList());
+
+    // parec's format: 44.1 kHz, 16-bit, stereo
+    QList<qint16> samples(raw.size() / 2);
+    std::memcpy(samples.data(), raw.constData(), size_t(samples.size()) * 2);
+    const QString wav = game.path(QStringLiteral("readout.wav"));
+    QVERIFY(testwav::write(wav, 44100, 2, int(samples.size() / 2),
+                           [&](int frame, int channel) { return samples[2 * frame + channel]; }));
+
+    QProcess transcriber;
+    transcriber.start(QStringLiteral("python3"), {checker(), QStringLiteral("--transcribe"), wav});
+    QVERIFY(transcriber.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(transcriber.readAllStandardOutput()).trimmed();
+    QVERIFY2(transcriber.exitCode() == 0,
+             qPrintable(output + QString::fromLocal8Bit(transcriber.readAllStandardError())));
+    // FILE <tab> heard words <tab> amount
+    const QStringList fields = output.split(QLatin1Char('\t'));
+    QCOMPARE(fields.size(), 3);
+    qInfo().noquote() << "balance" << balance << "heard as" << fields[1];
+    QCOMPARE(fields[2], balance);
+}
+
+QTEST_MAIN(SpokenBalanceTest)
+#include "tst_spokenbalance.moc"
