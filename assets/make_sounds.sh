@@ -2,8 +2,8 @@
 # SPDX-FileCopyrightText: 2026 Zandavo developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-# Makes every recording in assets/data/: the sound effects (synthesised with sox) and the spoken
-# pieces the balance is read out with (espeak-ng). Run from the repo root:
+# Makes the sound effects in assets/data/, synthesised with sox. The spoken pieces the balance is
+# read out with come from assets/make_speech.sh. Run from the repo root:
 #     bash assets/make_sounds.sh
 # Same tools, same output: sox runs in repeatable mode (fixed noise seed) and without dither.
 # Every file: WAV, 16-bit signed PCM, mono, 22050 Hz.
@@ -17,8 +17,8 @@ FINAL=(-c 1 -b 16 -e signed-integer)
 WORK=(-c 1 -b 32 -e floating-point)  # intermediates in float, so mixing and decays lose nothing
 SOX=(sox -R -D -V2)
 
-for tool in sox soxi espeak-ng awk; do
-    command -v "$tool" >/dev/null || { echo "make_sounds: $tool is missing (apt-get install sox espeak-ng)" >&2; exit 1; }
+for tool in sox soxi awk; do
+    command -v "$tool" >/dev/null || { echo "make_sounds: $tool is missing (apt-get install sox)" >&2; exit 1; }
 done
 mkdir -p "$OUT"
 TMP=$(mktemp -d)
@@ -158,46 +158,10 @@ tone "$TMP/f8.wav" 0.86 0.64 "$(midi 72)" "$(swell 0.64 0.03 0.18) vol 0.6" "${B
 tone "$TMP/f9.wav" 0.86 0.64 "$(midi 60)" "$(swell 0.64 0.03 0.18) vol 0.5" "${BRASS[@]}"
 finish Rekord2 "lowpass 3500" "$TMP"/f?.wav
 
-# --- Spoken pieces. The balance is read out by playing these back to back with no pause, so each
-# is cut to exactly its sound (espeak-ng pads with true silence, so a low threshold finds the edges
-# without eating quiet sounds like the "th" of "thousand"). Tens are stem + "ty", teens stem + "teen",
-# and four, six, seven, eight and nine double as stems, so the glue pieces are given as phonemes:
-# spelled, "ty" would be read as "tie".
-VOICE=(-v en-us -s 160 -p 55)
-say() {  # say NAME TEXT [SSML]
-    espeak-ng "${VOICE[@]}" ${3:+-m} -w "$TMP/say-$1.wav" "$2"
-    "${SOX[@]}" "$TMP/say-$1.wav" "${WORK[@]}" "$TMP/cut-$1.wav" \
-        silence 1 0.005 0.1% reverse silence 1 0.005 0.1% reverse
-}
-WORDS=(one two three four five six seven eight nine ten eleven twelve hundred thousand million billion minus more)
-for w in "${WORDS[@]}"; do say "$w" "$w"; done
-say gehassig "nothing"
-say thir "[[T'3:]]"
-say fif "[[f'If]]"
-say twen "[[tw'En]]"
-say teen "[[t'i:n]]"
-# Alone, "ty" comes out on the pitch of a stressed word; after a stem it must fall below it, as in
-# "fifty", so it is said lower.
-say ty '<speak><prosody pitch="-25%"> [[ti]] </prosody></speak>' ssml
-PIECES=("${WORDS[@]}" gehassig thir fif twen teen ty)
-
-# One gain for all pieces, so that glued words keep their natural balance; the loudest peaks at -3 dBFS.
-peak=0
-for w in "${PIECES[@]}"; do
-    p=$(sox "$TMP/cut-$w.wav" -n stat 2>&1 | awk '/^(Max|Min)imum amplitude/ { v = $3 < 0 ? -$3 : $3; if (v > m) m = v } END { print m }')
-    peak=$(awk "BEGIN { print ($p > $peak) ? $p : $peak }")
-done
-gain=$(calc "-3 - 20 * log($peak) / log(10)")
-for w in "${PIECES[@]}"; do
-    # 2 ms fades: the cut edges are quiet already, this only rules out a click where pieces meet
-    "${SOX[@]}" "$TMP/cut-$w.wav" "${FINAL[@]}" "$OUT/$w.wav" gain "$gain" fade t 0.002 0 0.002
-done
-
 # --- Check every file: format, length, peak, and near-silence (below 0.5% of full scale, -46 dBFS)
 # at either end, measured sample by sample.
 CHECKS=(Wechsel:0.04:0.06 OhYeah:0.7:0.9 tschue:1.2:1.8 Anfang:0.5:0.7 Hauab:0.9:1.1
          Auswert1:1.2:1.6 Auswert2:1.2:1.6 Rekord2:1.4:1.6)
-for w in "${PIECES[@]}"; do CHECKS+=("$w:0.1:1.0"); done
 measure() {  # FILE: "PEAK_DB LEAD_MS TAIL_MS"
     sox "$1" -t dat - | awk -v rate=$RATE '
         /^;/ { next }
@@ -209,7 +173,6 @@ measure() {  # FILE: "PEAK_DB LEAD_MS TAIL_MS"
                      first * 1000 / rate, (n - 1 - last) * 1000 / rate }'
 }
 bad=0
-declare -A LEAD TAIL_MS
 printf '%-14s %-32s %8s %8s %8s %8s\n' file format seconds 'peak dB' 'lead ms' 'tail ms'
 for entry in "${CHECKS[@]}"; do
     IFS=: read -r name lo hi <<<"$entry"
@@ -217,7 +180,6 @@ for entry in "${CHECKS[@]}"; do
     format="$(soxi -t "$f") $(soxi -r "$f") Hz $(soxi -c "$f") ch $(soxi -b "$f") bit $(soxi -e "$f" | awk '{ print $1 }')"
     secs=$(soxi -D "$f")
     read -r pk lead tail < <(measure "$f")
-    LEAD[$name]=$lead TAIL_MS[$name]=$tail
     verdict=""
     [[ $format == "wav 22050 Hz 1 ch 16 bit Signed" ]] || verdict+=" format"
     awk "BEGIN { exit !($secs >= $lo && $secs <= $hi) }" || verdict+=" length($lo-$hi s)"
@@ -228,30 +190,5 @@ for entry in "${CHECKS[@]}"; do
     [[ -z $verdict ]] || bad=1
 done
 
-# --- Glue samples to listen to, in /tmp/zandavo-glue. Each must last exactly as long as its pieces
-# together, and no join may leave a hole: the near-silence across a join is the first piece's tail
-# plus the next one's lead. (Holes inside words, like the closure before the "t" of "eight", are speech.)
-GLUE=/tmp/zandavo-glue
-mkdir -p "$GLUE"
-echo
-printf '%-34s %8s %8s %14s\n' phrase seconds pieces 'widest join ms'
-for phrase in "two hundred fif ty thousand" "thir teen" "minus seven ty eight" "twen ty one million" \
-              "nine hundred nine ty nine billion" "four teen thousand fif teen" "gehassig more"; do
-    files=() sum=0 gap=0 prev=""
-    for w in $phrase; do
-        files+=("$OUT/$w.wav"); sum=$(calc "$sum + $(soxi -D "$OUT/$w.wav")")
-        [[ -z $prev ]] || gap=$(awk "BEGIN { j = ${TAIL_MS[$prev]} + ${LEAD[$w]}; print (j > $gap) ? j : $gap }")
-        prev=$w
-    done
-    out="$GLUE/${phrase// /_}.wav"
-    "${SOX[@]}" "${files[@]}" "$out"
-    secs=$(soxi -D "$out")
-    verdict=""
-    awk "BEGIN { d = $secs - $sum; exit !(d < 0.0001 && d > -0.0001) }" || verdict+=" length"
-    awk "BEGIN { exit !($gap <= 10) }" || verdict+=" gap"
-    printf '%-34s %8.3f %8.3f %14.1f%s\n' "$phrase" "$secs" "$sum" "$gap" "${verdict:+  BAD:$verdict}"
-    [[ -z $verdict ]] || bad=1
-done
-
 if ((bad)); then echo "make_sounds: some recordings are not right, see BAD above" >&2; exit 1; fi
-echo "make_sounds: ${#CHECKS[@]} recordings in $OUT, all checked"
+echo "make_sounds: ${#CHECKS[@]} effects in $OUT, all checked"

@@ -3,8 +3,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 #
 # The checks beside the test suite: every file's licence (reuse lint), the menu entry and the
-# AppStream listing, and the Debian package built by dpkg-buildpackage and checked by lintian (no
-# errors, no warnings; its notes are printed and explained in the README).
+# AppStream listing, the Debian package built by dpkg-buildpackage and checked by lintian (no
+# errors, no warnings; its notes are printed and explained in the README), and how well the spoken
+# balance is understood (assets/speech/check_speech.py: a speech recogniser must hear at least 95%
+# of a sample of amounts exactly, and never a teen as a tens word or the reverse).
 #
 #   bash scripts/checks.sh [BUILD_DIR]      default build/; the package is built in BUILD_DIR/debian-package/
 #
@@ -59,6 +61,7 @@ check "reuse lint" lint_licences
 check "desktop-file-validate" desktop-file-validate packaging/*.desktop
 check "appstreamcli validate" appstreamcli validate --no-net packaging/*.metainfo.xml
 check "lintian" lint_package
+check "speech" python3 assets/speech/check_speech.py --build "$build"
 
 [ ${#failed[@]} -eq 0 ] || { echo "!! checks that failed: ${failed[*]}"; exit 1; }
 echo "== every check passed"
