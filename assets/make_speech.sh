@@ -33,6 +33,8 @@ calc() { awk "BEGIN { printf \"%.6f\", $* }"; }
 # "ty" unstressed and falling, "teen" stressed. A whole word is cut at the pauses around it.
 #   PIECE:WORDS:PHONES   PHONES counts the phones from 1, pauses left out; "all" is every one. WORDS
 #   are said together ("_" between them), so that a piece can come from a word inside a phrase.
+# "ty" comes from "twenty five": at the end of a phrase it is drawn out, and glued before "thousand"
+# or "million" it was heard as "ty eight".
 PIECES=(
     one:one:all two:two:all three:three:all four:four:all five:five:all six:six:all
     seven:seven:all eight:eight:all nine:nine:all ten:ten:all eleven:eleven:all twelve:twelve:all
@@ -62,6 +64,7 @@ for entry in "${PIECES[@]}"; do
               last = ($2 - prev) * 1000 }
           prev = $2 }
         END { if (from == "" || to == "") exit 1; print from, to, list, first, last }')
+    [[ -n $to ]] || { echo "make_speech: \"$word\" has no phones $phones" >&2; exit 1; }
     FIRST_MS[$name]=$first LAST_MS[$name]=$last
     printf '%-10s %-10s %-18s %8.3f %8.3f\n' "$name" "$word" "$list" "$from" "$to"
     # resampled whole, then cut, so the filter sees the word's own sound on both sides of a cut
