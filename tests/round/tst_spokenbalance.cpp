@@ -13,10 +13,12 @@
 #include "sound/testwav.h"
 #include "support/gamefixture.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace round_test;
@@ -49,6 +51,26 @@ private:
 };
 
 QString checker() { return QStringLiteral(ZANDAVO_SOURCE_DIR "/assets/speech/check_speech.py"); }
+
+/// The longest run of exact silence between the first and the last sound, in ms: where the output
+/// dropped samples (a stutter) when it is longer than the pieces' own closures.
+int longestHoleMs(const QList<qint16> &samples, int rate, int channels)
+{
+    qsizetype first = -1, last = -1;
+    for (qsizetype i = 0; i < samples.size(); ++i) {
+        if (samples[i] != 0) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    qsizetype longest = 0, run = 0;
+    for (qsizetype i = first; i >= 0 && i <= last; ++i) {
+        run = samples[i] == 0 ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return int(longest / channels * 1000 / rate);
+}
 
 } // namespace
 
@@ -130,6 +152,14 @@ void SpokenBalanceTest::readOutIsTheBalanceShown()
     const QStringList fields = output.split(QLatin1Char('\t'));
     QCOMPARE(fields.size(), 3);
     qInfo().noquote() << "balance" << balance << "heard as" << fields[1];
+    if (fields[2] != balance) {
+        // kept for listening
+        const QString kept = QDir::temp().filePath(QStringLiteral("zandavo-readout-%1.wav").arg(QCoreApplication::applicationPid()));
+        QFile::remove(kept);
+        QFile::copy(wav, kept);
+        qWarning().noquote() << "recording kept in" << kept << "; longest hole of exact silence inside:"
+                             << longestHoleMs(samples, 44100, 2) << "ms";
+    }
     QCOMPARE(fields[2], balance);
 }
 
