@@ -132,12 +132,18 @@ bool RecordFile::openWith(const QString &path, int flags)
         return false;
     };
     const QString notAFile =
-        QStringLiteral("The roster file %1 is not a regular file (a device, FIFO, socket or folder); it was left alone")
+        QStringLiteral("The roster file %1 is not a regular file (a device, FIFO or socket); it was left alone")
             .arg(name);
-    // Looked at before it is opened: opening a device or a FIFO can itself do something.
+    // Looked at before it is opened: opening a device or a FIFO can itself do something. A folder
+    // cannot be opened for writing anyway and fails as it always did.
     struct stat st;
-    if (::stat(encoded.constData(), &st) == 0 && !S_ISREG(st.st_mode))
-        return refuse(S_ISDIR(st.st_mode) ? EISDIR : ENODEV, notAFile);
+    if (::stat(encoded.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode)) {
+            m_lastErrno = EISDIR;
+            return false;
+        }
+        return refuse(ENODEV, notAFile);
+    }
     // Without waiting, should a FIFO have taken the file's place since; no effect on a regular file.
     const int fd = openRetrying(encoded.constData(), flags | O_NONBLOCK | O_NOCTTY, 0666);
     m_lastErrno = fd < 0 ? errno : 0;

@@ -24,8 +24,8 @@
 // file it has one journal.
 //
 // Only a regular file is opened at all, and only one no larger than a roster can be (MaxRecords):
-// a device, a FIFO, a socket or a folder under the name, or a file far too large, is left alone
-// untouched and unread, and refusal() says why.
+// a device, a FIFO or a socket under the name, or a file far too large, is left alone untouched and
+// unread, and refusal() says why. (A folder fails to open, as it always did.)
 
 #include "core/errors.h"
 #include "roster/journal.h"

@@ -171,13 +171,13 @@ void SavInitTest::unopenableIsLeftAlone_data()
     QTest::addColumn<QString>("message");
 
     const QString notAFile = QStringLiteral(
-        "The roster file sav is not a regular file (a device, FIFO, socket or folder); it was left alone");
+        "The roster file sav is not a regular file (a device, FIFO or socket); it was left alone");
     const auto tooLarge = [](qint64 bytes) {
         return QStringLiteral("The roster file sav is too large to be a roster (%1 bytes; a roster holds at most "
                               "1000000 players); it was left alone")
             .arg(bytes);
     };
-    QTest::newRow("directory named sav") << "dir" << "sav" << notAFile;
+    QTest::newRow("directory named sav") << "dir" << "sav" << "I/O error 103";
     QTest::newRow("FIFO named sav") << "fifo" << "sav" << notAFile;
     QTest::newRow("socket named sav") << "socket" << "sav" << notAFile;
     QTest::newRow("link to a character device") << "chardev" << "sav" << notAFile;
