@@ -54,6 +54,9 @@ private:
     qint64 deviceSize() const;
     /// Whether the device got a frame of sound id after its first `from` bytes.
     bool heardSince(qint64 from, int id) const;
+    /// Whether the device got something and then silence after it: a sound reached it whole. A
+    /// waited play lasts the sound's length; SDL's disk thread on a busy machine may lag behind.
+    bool drained() const;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_previousDir;
     std::unique_ptr<SdlSoundOutput> m_output;
@@ -97,6 +100,15 @@ bool TestSdlSoundDisk::heardSince(qint64 from, int id) const
             return true;
     }
     return false;
+}
+
+bool TestSdlSoundDisk::drained() const
+{
+    const QList<qint16> out = testwav::readRaw(m_dir->filePath("device.raw"));
+    qsizetype last = out.size() - 1;
+    while (last >= 0 && out[last] == 0)
+        --last;
+    return last >= 0 && out.size() - 1 - last >= 2 * 1024;
 }
 
 void TestSdlSoundDisk::driverAndFallback_data()
@@ -183,6 +195,7 @@ void TestSdlSoundDisk::deviceGetsTheSoundsInOrder()
             m_output->play(false);
         } else if (step == "play wait") {
             m_output->play(true);
+            QTRY_VERIFY_WITH_TIMEOUT(drained(), kStartWaitMs);
         } else if (step == "pause") {
             QTRY_VERIFY_WITH_TIMEOUT(heardSince(playedFrom, openedId), kStartWaitMs);
         } else if (step == "rest") {
@@ -231,6 +244,7 @@ void TestSdlSoundDisk::convertsToTheDeviceFormat()
     m_output = std::make_unique<SdlSoundOutput>();
     m_output->open("data/level.wav");
     m_output->play(true);
+    QTRY_VERIFY_WITH_TIMEOUT(drained(), kStartWaitMs);
     const QList<qint16> out = deviceOutput();
 
     // Same length in time, same level on both channels; the resampler may ring a few frames at the edges.
