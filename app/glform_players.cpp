@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <new>
+
 namespace {
 
 const QString RosterFileName = QStringLiteral("sav");
@@ -42,7 +44,14 @@ void TGlForm::openRoster()
     m_roster.setNoticeHandler([this](const QString &text) { m_platform.dialogs->showError(withFullStop(text)); });
     m_roster.open(RosterFileName, m_machine->rounds());
     InitPanel->show();
-    m_roster.list([this](const QString &line) { InitBox->addItem(line); });
+    try {
+        m_roster.list([this](const QString &line) { InitBox->addItem(line); });
+    } catch (const std::bad_alloc &) {
+        // The lines go first, so that the box telling the player has memory to be built with.
+        InitBox->clear();
+        throw GameError(QStringLiteral("There is not enough memory to list the players of the roster file %1")
+                            .arg(RosterFileName));
+    }
 }
 
 void TGlForm::closeRoster()

@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <vector>
 
@@ -20,7 +21,7 @@ namespace journal {
 
 namespace {
 
-constexpr char Magic[8] = {'Z', 'N', 'D', 'V', 'J', 'N', 'L', '2'};
+constexpr char Magic[8] = {'Z', 'N', 'D', 'V', 'J', 'N', 'L', '3'};
 constexpr std::size_t CopyBlockBytes = 64 * 1024;
 
 void put64(std::uint8_t *at, std::uint64_t value) { qToLittleEndian<quint64>(quint64(value), at); }
@@ -117,6 +118,11 @@ bool fitsFile(const Header &header, std::int64_t size)
            || size == c.cutTo;
 }
 
+std::int64_t beforeLength(const Header &header)
+{
+    return std::clamp<std::int64_t>(header.sizeBefore - header.change.offset, 0, RecordSize);
+}
+
 QByteArray encodeHeader(const Header &header)
 {
     std::uint8_t bytes[HeaderSize];
@@ -126,6 +132,7 @@ QByteArray encodeHeader(const Header &header)
     put64(bytes + 24, std::uint64_t(header.change.offset));
     put64(bytes + 32, std::uint64_t(header.change.length));
     put64(bytes + 40, std::uint64_t(header.change.cutTo));
+    std::copy(header.before.begin(), header.before.end(), bytes + 48);
     return QByteArray(reinterpret_cast<const char *>(bytes), int(HeaderSize));
 }
 
@@ -276,6 +283,7 @@ Outcome recover(int savFd, const QByteArray &journalPath)
     header.change.offset = std::int64_t(get64(raw + 24));
     header.change.length = std::int64_t(get64(raw + 32));
     header.change.cutTo = std::int64_t(get64(raw + 40));
+    std::copy_n(raw + 48, RecordSize, header.before.begin());
     if (!isGameChange(header.sizeBefore, header.change))
         return drop(true);
     // isGameChange bounds length by sizeBefore, so this sum cannot overflow.
@@ -293,25 +301,65 @@ Outcome recover(int savFd, const QByteArray &journalPath)
 
     // The whole journal must be as written before a byte of it goes into the file. A checksum that
     // does not match is a journal torn by a crash of the machine while it was being written.
+    // On the way, every byte the change covers is compared with the file: a change cut short left
+    // each one as it was or as the journal has it. Anything else is a later change to the file.
     Checksum checksum;
     checksum.add(raw, sizeof raw);
     const std::int64_t length = header.change.length;
-    std::vector<std::uint8_t> block(std::size_t(std::clamp<std::int64_t>(length, 8, CopyBlockBytes)));
+    const std::int64_t offset = header.change.offset;
+    const std::int64_t fileSize = st.st_size;
+    const std::int64_t oldEnd = offset + beforeLength(header); // where the bytes with an old value end
+    std::vector<std::uint8_t> block(std::size_t(std::clamp<std::int64_t>(length, RecordSize, CopyBlockBytes)));
+    std::vector<std::uint8_t> onDisk(block.size());
+    // The file's old bytes from the change's offset on: the record there, then (for a removal, which
+    // moves every later record down by one) the new bytes one record further on. tail holds the 44
+    // of them at the start of the next block.
+    std::array<std::uint8_t, RecordSize> tail = header.before;
+    bool current = true;
     const auto readJournal = [&](std::int64_t at, std::size_t bytes) {
         const ssize_t n = readFully(jfd, block.data(), bytes, off_t(at));
         if (n < 0)
             fail(errno);
         return std::size_t(n) == bytes;
     };
+    const auto readFile = [&](std::int64_t at, std::size_t bytes) {
+        if (at >= fileSize)
+            return std::size_t(0);
+        const ssize_t n = readFully(savFd, onDisk.data(), std::size_t(std::min<std::int64_t>(bytes, fileSize - at)),
+                                    off_t(at));
+        if (n < 0)
+            fail(errno);
+        return std::size_t(n);
+    };
     for (std::int64_t done = 0; done < length;) {
         const std::size_t bytes = std::size_t(std::min<std::int64_t>(length - done, std::int64_t(block.size())));
         if (!readJournal(std::int64_t(HeaderSize) + done, bytes))
             return drop(false);
         checksum.add(block.data(), bytes);
+        const std::size_t there = readFile(offset + done, bytes);
+        for (std::size_t j = 0; j < there && current; ++j) {
+            const std::uint8_t was = j < std::size_t(RecordSize) ? tail[j] : block[j - RecordSize];
+            const bool hadOld = offset + done + std::int64_t(j) < oldEnd || header.change.cutTo >= 0;
+            current = onDisk[j] == block[j] || (hadOld && onDisk[j] == was);
+        }
+        if (bytes >= std::size_t(RecordSize))
+            std::copy_n(block.begin() + std::ptrdiff_t(bytes) - RecordSize, RecordSize, tail.begin());
         done += std::int64_t(bytes);
+    }
+    // A removal not yet cut still has its last record where it was: the moves never reach it.
+    if (header.change.cutTo >= 0 && current) {
+        const std::size_t there = readFile(offset + length, std::size_t(RecordSize));
+        current = std::equal(onDisk.begin(), onDisk.begin() + std::ptrdiff_t(there), tail.begin());
     }
     if (!readJournal(std::int64_t(HeaderSize) + length, ChecksumSize) || get64(block.data()) != checksum.value())
         return drop(false);
+    if (!current) {
+        discard(journalPath);
+        return {Recovery::Discarded,
+                QStringLiteral("%1 is older than the last change to the roster file; it was removed and the "
+                               "roster left as it was")
+                    .arg(name)};
+    }
 
     for (std::int64_t done = 0; done < length;) {
         const std::size_t bytes = std::size_t(std::min<std::int64_t>(length - done, std::int64_t(block.size())));

@@ -5,15 +5,19 @@
 // and synced before the file is touched, so that the next start can finish a change cut short.
 //
 // Its format, all little-endian, its exact length telling a journal cut short:
-//    0 "ZNDVJNL2"   8 inode of the roster file   16 file size before the change
+//    0 "ZNDVJNL3"   8 inode of the roster file   16 file size before the change
 //   24 offset of the new bytes   32 their length   40 length the file is cut to, -1 for no cut
-//   48 the new bytes, then a 64-bit checksum of everything before it.
+//   48 the 44 bytes the file held at that offset before the change (zero past its end)
+//   92 the new bytes, then a 64-bit checksum of everything before it.
 //
 // A journal only ever describes what the game does to a roster file of 44-byte records: one record
 // written over the champion or a player, or appended; or one player taken out, the records after it
 // moved down and the file cut by one record. Recovery applies nothing else, nor a journal about
 // another file (another inode, or a size the change cannot have left), so a journal made by anyone
-// but the game can at worst make one of those changes.
+// but the game can at worst make one of those changes. Nor does it apply a journal older than the
+// file's last change: every byte the change covers must still hold its old value or its new one (a
+// change cut short leaves nothing else), which a later change made through another name of the same
+// file (a hard link, where the journal beside that name was never seen) does not leave.
 //
 // Opening is safe against whatever may lie under the journal's name: it is created exclusively and
 // never through a symbolic link, and read only when it is a regular file, never blocking on a FIFO.
@@ -23,12 +27,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 
 namespace journal {
 
 inline constexpr std::int64_t RecordSize = 44;
-inline constexpr std::size_t HeaderSize = 48;
+inline constexpr std::size_t HeaderSize = 92;
 inline constexpr std::size_t ChecksumSize = 8;
 
 /// What a change does to the file: its bytes go at offset, then the file is cut to cutTo (-1: no cut).
@@ -42,6 +47,8 @@ struct Header {
     std::uint64_t fileId = 0; ///< the roster file's inode: survives a crash, differs for another file
     std::int64_t sizeBefore = 0;
     Change change;
+    /// The record at change.offset before the change, as far as the file held it; zero beyond.
+    std::array<std::uint8_t, RecordSize> before{};
 };
 
 /// Whether change is one the game makes on a roster file of sizeBefore bytes: a whole record
@@ -50,6 +57,8 @@ struct Header {
 bool isGameChange(std::int64_t sizeBefore, const Change &change);
 /// Whether a file now size bytes long can be that file part way through the change or after it.
 bool fitsFile(const Header &header, std::int64_t size);
+/// How many bytes of Header::before the file held: those before sizeBefore.
+std::int64_t beforeLength(const Header &header);
 
 /// The journal's checksum, over a byte stream taken in pieces of any size. Every step is
 /// one-to-one in the running value, so any one changed word changes the result.
@@ -103,7 +112,7 @@ private:
 enum class Recovery {
     None,      ///< no journal (or something under its name that is none of ours, left alone)
     Finished,  ///< a whole journal: the change it holds was made (again)
-    Discarded, ///< a journal cut short, damaged or not about this file: removed, file untouched
+    Discarded, ///< a journal cut short, damaged, not about this file or out of date: removed, file untouched
 };
 
 struct Outcome {

@@ -120,16 +120,55 @@ bool RecordFile::openWith(const QString &path, int flags)
         sys().close(m_fd);
         m_fd = -1;
     }
-    const QByteArray encoded = QFile::encodeName(path);
-    const int fd = openRetrying(encoded.constData(), flags, 0666);
-    m_lastErrno = fd < 0 ? errno : 0;
-    m_fd = fd;
     m_position = 0;
+    m_refusal.clear();
+    m_journaled = true;
+    const QByteArray encoded = QFile::encodeName(path);
     m_journalPath = QFile::encodeName(journalPath(path));
-    // A device has no place for a journal beside it and nothing to finish after a crash.
+    const QString name = QFileInfo(path).fileName();
+    const auto refuse = [&](int errnoValue, const QString &why) {
+        m_lastErrno = errnoValue;
+        m_refusal = why;
+        return false;
+    };
+    const QString notAFile =
+        QStringLiteral("The roster file %1 is not a regular file (a device, FIFO or socket); it was left alone")
+            .arg(name);
+    // Looked at before it is opened: opening a device or a FIFO can itself do something. A folder
+    // cannot be opened for writing anyway and fails as it always did.
     struct stat st;
-    m_journaled = !(fd >= 0 && sys().fstat(fd, &st) == 0 && !S_ISREG(st.st_mode));
-    return fd >= 0;
+    if (::stat(encoded.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode)) {
+            m_lastErrno = EISDIR;
+            return false;
+        }
+        return refuse(ENODEV, notAFile);
+    }
+    // Without waiting, should a FIFO have taken the file's place since; no effect on a regular file.
+    const int fd = openRetrying(encoded.constData(), flags | O_NONBLOCK | O_NOCTTY, 0666);
+    m_lastErrno = fd < 0 ? errno : 0;
+    if (fd < 0)
+        return false;
+    if (sys().fstat(fd, &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            sys().close(fd);
+            return refuse(ENODEV, notAFile);
+        }
+        if (st.st_size > MaxRecords * RecordSize + (RecordSize - 1)) {
+            sys().close(fd);
+            return refuse(EFBIG, QStringLiteral("The roster file %1 is too large to be a roster (%2 bytes; a roster "
+                                                "holds at most %3 players); it was left alone")
+                                     .arg(name)
+                                     .arg(qint64(st.st_size))
+                                     .arg(MaxRecords - 1));
+        }
+    }
+    m_fd = fd;
+    // Beside the file itself, links resolved: one file, one journal, whichever name led to it.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (!canonical.isEmpty())
+        m_journalPath = QFile::encodeName(journalPath(canonical));
+    return true;
 }
 
 bool RecordFile::open(const QString &path) { return openWith(path, O_RDWR); }
@@ -240,9 +279,18 @@ void RecordFile::commit(const journal::Change &change, const std::function<void(
             throw ioError(FileNotFound);
         // Only what the journal can describe goes through it: everything the game does.
         if (journal::isGameChange(st.st_size, change)) {
+            journal::Header header{std::uint64_t(st.st_ino), st.st_size, change, {}};
+            // The record there now, so the next start can tell this change from a later one.
+            if (const std::int64_t had = journal::beforeLength(header)) {
+                const ssize_t n = readFully(m_fd, header.before.data(), std::size_t(had), off_t(change.offset));
+                if (n < 0)
+                    fail(errno);
+                if (n < had)
+                    throw ioError(ReadBeyondEnd);
+            }
             journal::Writer journal(m_journalPath);
             try {
-                journaled = journal.begin({std::uint64_t(st.st_ino), st.st_size, change});
+                journaled = journal.begin(header);
                 if (journaled) {
                     produce(journal);
                     journal.finish();
@@ -286,6 +334,8 @@ void RecordFile::write(const RosterRecord &record)
 {
     check();
     dropReadAhead();
+    if (m_position >= MaxRecords)
+        fail(EFBIG);
     const off_t at = off_t(m_position * RecordSize);
     const RosterRecord::Bytes &bytes = record.bytes();
     commit({at, RecordSize, -1}, [&](journal::Writer &journal) { journal.append(bytes.data(), bytes.size()); },

@@ -20,7 +20,12 @@
 // before the change or as after it. A journal that cannot be written refuses the change with its
 // error and leaves the file as it was. Where the folder does not let the game create its journal
 // (a folder the player cannot write), the change is made in place and synced, and the player told
-// once. Files that are not regular files (devices) are changed in place without a journal.
+// once. The journal lies beside the file itself, links resolved, so however many names lead to the
+// file it has one journal.
+//
+// Only a regular file is opened at all, and only one no larger than a roster can be (MaxRecords):
+// a device, a FIFO or a socket under the name, or a file far too large, is left alone untouched and
+// unread, and refusal() says why. (A folder fails to open, as it always did.)
 
 #include "core/errors.h"
 #include "roster/journal.h"
@@ -39,6 +44,10 @@ struct stat;
 
 class RecordFile {
 public:
+    /// The most records a roster file may hold: the champion and a million players. Far more than
+    /// anyone plays, few enough that listing them all fits in memory and in a 32-bit entry number.
+    static constexpr std::int64_t MaxRecords = 1'000'001;
+
     RecordFile() = default;
     ~RecordFile();
     RecordFile(const RecordFile &) = delete;
@@ -50,6 +59,9 @@ public:
     /// As open(), but a missing file is created empty; one that is there is never emptied.
     bool openOrCreate(const QString &path);
     int lastError() const { return m_lastErrno; }
+    /// Why the last open() left the file alone though the system would have opened it: it is no
+    /// regular file, or too large to be a roster. Empty otherwise.
+    const QString &refusal() const { return m_refusal; }
     bool isOpen() const { return m_fd >= 0; }
 
     /// Closes the file; 103 when it is not open.
@@ -62,7 +74,8 @@ public:
     bool eof();
     /// Reads the record at the position into record and moves on by one record.
     void read(RosterRecord &record);
-    /// Writes record at the position and moves on by one; at count() this appends. Synced before its
+    /// Writes record at the position and moves on by one; at count() this appends. A record beyond
+    /// MaxRecords is refused with "Disk full", so the game never makes a file it would refuse. Synced before its
     /// journal goes; should that sync fail, the next sync() reports it. A write beyond count()
     /// (leaving a hole; the game never makes one) goes in place, without a journal.
     void write(const RosterRecord &record);
@@ -133,6 +146,7 @@ private:
     QByteArray m_journalPath;
     std::int64_t m_position = 0; // in records
     int m_lastErrno = 0;
+    QString m_refusal;
     bool m_toldInPlace = false;
     int m_syncError = 0; // a write's failed sync, for the next sync() to report
     std::function<void(const QString &)> m_noticeHandler;

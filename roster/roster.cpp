@@ -7,6 +7,7 @@
 #include "roster/savinit.h"
 
 #include <algorithm>
+#include <new>
 
 ERosterChanged::ERosterChanged()
     : GameError(QStringLiteral("The roster file sav was changed outside this game, so nothing was written. "
@@ -26,10 +27,16 @@ void Roster::open(const QString &path, std::int32_t rounds)
 void Roster::list(const std::function<void(const QString &)> &appendLine)
 {
     m_entries.clear();
-    fillList(m_file, m_buffer, [&](const QString &line) {
-        m_entries.push_back(m_buffer);
-        appendLine(line);
-    });
+    try {
+        fillList(m_file, m_buffer, [&](const QString &line) {
+            m_entries.push_back(m_buffer);
+            appendLine(line);
+        });
+    } catch (const std::bad_alloc &) {
+        // What the list took goes before anything is built to tell the player.
+        std::vector<RosterRecord>().swap(m_entries);
+        throw;
+    }
 }
 
 void Roster::close()

@@ -35,7 +35,8 @@ public:
     /// champion. Throws EInOutError.
     void open(const QString &path, std::int32_t rounds);
     /// Lists the stored players in file order, handing each one's line to appendLine as it goes, so
-    /// the lines before a failure are kept. Throws EInOutError.
+    /// the lines before a failure are kept. Throws EInOutError; std::bad_alloc once the entries it
+    /// took are released again.
     void list(const std::function<void(const QString &)> &appendLine);
     /// Closes the file; 103 when it is not open.
     void close();

@@ -19,6 +19,9 @@ RosterRecord savInit(RecordFile &file, const QString &path, std::int32_t rounds)
         // was itself cut short.
         file.recover();
     }
+    // No regular file, or far too large: left alone, and the player told why rather than "I/O error 103".
+    if (!file.refusal().isEmpty())
+        throw EInOutError(103, file.refusal());
     file.seek(0);
     if (file.eof()) {
         file.write(RosterRecord::defaultChampion(rounds));

@@ -210,7 +210,7 @@ void CrashPointsTest::damagedJournalIsDropped()
     const QByteArray after = changed(before, remove);
     QVERIFY(crash(before, remove, 1, false, Target::Sav));
     const QByteArray whole = readRaw(journal());
-    QCOMPARE(whole.size(), 48 + 18 * R + 8);
+    QCOMPARE(whole.size(), int(journal::HeaderSize) + 18 * R + 8);
 
     // The file itself stays as it is throughout (checked each time), so only the journal is written.
     const auto startWith = [&](const QByteArray &journalBytes) {

@@ -79,6 +79,8 @@ private slots:
     void craftedJournal_data();
     void craftedJournal();
     void journalOfAnotherRoster();
+    void twoFoldersOneFile_data();
+    void twoFoldersOneFile();
     void thingUnderTheName_data();
     void thingUnderTheName();
     void readOnlyFolder();
@@ -94,7 +96,7 @@ void JournalTest::init()
 
 void JournalTest::craftedJournal_data()
 {
-    QTest::addColumn<journal::Header>("header"); // fileId 0: the roster file's own inode
+    QTest::addColumn<journal::Header>("header"); // fileId 0: the roster file's own inode and bytes
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("applied");
 
@@ -106,6 +108,18 @@ void JournalTest::craftedJournal_data()
     // What the game itself could have written: applied. It shows the crafting is right.
     QTest::newRow("a save, as the game writes it") << h(2 * R, R, -1) << record << true;
     QTest::newRow("a removal, as the game writes it") << h(R, 3 * R, 4 * R) << numberedRoster(5).mid(2 * R) << true;
+
+    // Made by the game, but the file changed since (through another name of it, whose journal this
+    // one never saw): the change would undo a later one.
+    journal::Header stale = h(2 * R, R, -1);
+    stale.fileId = 1; // own inode, stale bytes
+    const QByteArray older = recordBytes(player(QStringLiteral("P2"), 1));
+    std::copy(older.begin(), older.end(), stale.before.begin());
+    QTest::newRow("a save, the record changed since") << stale << record << false;
+    journal::Header staleRemoval = h(R, 3 * R, 4 * R);
+    staleRemoval.fileId = 1;
+    std::copy(older.begin(), older.end(), staleRemoval.before.begin());
+    QTest::newRow("a removal, the record changed since") << staleRemoval << numberedRoster(5).mid(2 * R) << false;
 
     QTest::newRow("44 bytes at 1 TiB") << h(TiB, R, -1) << record << false;
     QTest::newRow("a cut to 1 TiB") << h(0, 0, TiB) << QByteArray() << false;
@@ -132,8 +146,14 @@ void JournalTest::craftedJournal()
 
     const QByteArray before = numberedRoster(5);
     QVERIFY(writeRaw(path(), before));
-    if (header.fileId == 0)
+    const bool staleRow = header.fileId == 1;
+    if (header.fileId <= 1)
         header.fileId = inodeOf(path());
+    if (!staleRow) {
+        const QByteArray held = before.mid(int(header.change.offset), int(journal::beforeLength(header)));
+        header.before.fill(0);
+        std::copy(held.begin(), held.end(), header.before.begin());
+    }
     QVERIFY(writeRaw(journal(), journalBytes(header, bytes)));
 
     RecordFile file;
@@ -152,8 +172,9 @@ void JournalTest::craftedJournal()
     QCOMPARE(after, before);
     QCOMPARE(lines.size(), 4);
     QCOMPARE(file.notices().size(), 1);
-    QVERIFY2(file.notices().first().startsWith(QStringLiteral("sav.journal was damaged or not about this roster")),
-             qPrintable(file.notices().first()));
+    const QString notice = staleRow ? QStringLiteral("sav.journal is older than the last change to the roster file")
+                                    : QStringLiteral("sav.journal was damaged or not about this roster");
+    QVERIFY2(file.notices().first().startsWith(notice), qPrintable(file.notices().first()));
 }
 
 // A whole, real journal copied from another roster file of the same size is not applied here.
@@ -185,6 +206,66 @@ void JournalTest::journalOfAnotherRoster()
     RecordFile own;
     QVERIFY(own.open(otherPath));
     QCOMPARE(own.recover(), RecordFile::Recovery::Finished);
+}
+
+void JournalTest::twoFoldersOneFile_data()
+{
+    QTest::addColumn<bool>("symbolic");
+    QTest::newRow("folder A holds a symbolic link to B's sav") << true;
+    QTest::newRow("folders A and B hold hard links to one sav") << false;
+}
+
+// One roster file reached from two folders. A game in A dies in the middle of a save; a game in B
+// then renames that same player; the next game in A must not undo the rename.
+void JournalTest::twoFoldersOneFile()
+{
+    QFETCH(bool, symbolic);
+    QTemporaryDir a;
+    const QString viaA = a.filePath(QStringLiteral("sav"));
+    const QString viaB = path();
+    QVERIFY(writeRaw(viaB, numberedRoster(5)));
+    if (symbolic)
+        QVERIFY(QFile::link(viaB, viaA));
+    else
+        QCOMPARE(::link(QFile::encodeName(viaB).constData(), QFile::encodeName(viaA).constData()), 0);
+
+    const RosterRecord saved = player(QStringLiteral("Saved in A"), 600);
+    {
+        FaultySys sys;
+        RecordFile file;
+        QVERIFY(file.open(viaA));
+        file.seek(2);
+        sys.crashAt(1, false, Target::Sav); // the journal is whole, sav not yet touched
+        try {
+            file.write(saved);
+            QFAIL("did not die");
+        } catch (const Crash &) {
+        }
+    }
+    // A symbolic link leads to B's own journal: one file, one journal.
+    QCOMPARE(QFile::exists(RecordFile::journalPath(viaB)), symbolic);
+    QCOMPARE(QFile::exists(RecordFile::journalPath(viaA)), !symbolic);
+
+    const RosterRecord renamed = player(QStringLiteral("Renamed in B"), 2);
+    {
+        RecordFile file;
+        savInit(file, viaB, 0); // finishes A's save when it sees its journal
+        file.seek(2);
+        file.write(renamed);
+        file.close();
+    }
+    RecordFile file;
+    savInit(file, viaA, 0);
+    file.close();
+    QByteArray expected = numberedRoster(5);
+    expected.replace(2 * R, R, recordBytes(renamed));
+    QCOMPARE(readRaw(viaB), expected);
+    QVERIFY(!QFile::exists(RecordFile::journalPath(viaA)));
+    QVERIFY(!QFile::exists(RecordFile::journalPath(viaB)));
+    if (!symbolic) {
+        QCOMPARE(file.notices().size(), 1);
+        QVERIFY(file.notices().first().startsWith(QStringLiteral("sav.journal is older than the last change")));
+    }
 }
 
 void JournalTest::thingUnderTheName_data()

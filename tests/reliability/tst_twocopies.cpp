@@ -10,15 +10,25 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,7 +50,11 @@ private slots:
     void cleanup();
     void secondStartLeavesTheFileAlone();
     void killedGameBlocksNobody();
+    void twoStartsAtOnce();
     void unansweredSecondStartSaysSo();
+    void answerTrickledByteByByte();
+    void failedListenIsReported();
+    void rendezvousIsPrivate();
     void otherRosterFilesAreFree();
 
 private:
@@ -126,16 +140,106 @@ void TwoCopiesTest::killedGameBlocksNobody()
     QCOMPARE(readRaw(sav()), threePlayers());
 }
 
+// Started in the same instant: one game comes up, the other finds it (the first listens before its
+// window is built) and leaves once it is shown, without a box.
+void TwoCopiesTest::twoStartsAtOnce()
+{
+    QProcess &one = startGame();
+    QProcess &other = startGame();
+    QTRY_VERIFY_WITH_TIMEOUT(one.state() == QProcess::NotRunning || other.state() == QProcess::NotRunning,
+                             StartWaitMs);
+    QProcess &left = one.state() == QProcess::NotRunning ? one : other;
+    QProcess &stayed = &left == &one ? other : one;
+    QCOMPARE(left.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(left.exitCode(), 0);
+    QCOMPARE(stayed.state(), QProcess::Running);
+    QVERIFY(served());
+    QCOMPARE(readRaw(sav()), threePlayers());
+}
+
 void TwoCopiesTest::unansweredSecondStartSaysSo()
 {
     SingleInstance running(sav());
     QVERIFY(running.acquire()); // holds the lock, never answers
     SingleInstance second(sav());
+    second.setAnswerWait(1000);
     FakeDialogs dialogs;
     QVERIFY(!second.claim(dialogs));
     QCOMPARE(dialogs.messages, QStringList{QStringLiteral("Zandavo is already running with this roster file.")});
     QCOMPARE(dialogs.errors, QStringList());
     QCOMPARE(readRaw(sav()), threePlayers());
+}
+
+// A game that answers a byte now and then, never a whole line: one deadline for all of it, so the
+// second start gives up and says so instead of waiting for ever.
+void TwoCopiesTest::answerTrickledByteByByte()
+{
+    SingleInstance running(sav());
+    QVERIFY(running.acquire());
+    const QByteArray name = QFile::encodeName(SingleInstance::serverNameFor(sav()));
+    ::unlink(name.constData());
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, name.constData(), sizeof address.sun_path - 1);
+    QCOMPARE(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    QCOMPARE(::listen(listener, 4), 0);
+    std::atomic<bool> done{false};
+    std::thread trickler([&] {
+        const int peer = ::accept(listener, nullptr, nullptr);
+        while (peer >= 0 && !done) {
+            if (::send(peer, "s", 1, MSG_NOSIGNAL) != 1)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (peer >= 0)
+            ::close(peer);
+    });
+    SingleInstance second(sav());
+    second.setAnswerWait(1500);
+    FakeDialogs dialogs;
+    QVERIFY(!second.claim(dialogs));
+    done = true;
+    ::shutdown(listener, SHUT_RDWR);
+    trickler.join();
+    ::close(listener);
+    ::unlink(name.constData());
+    QCOMPARE(dialogs.messages, QStringList{SingleInstance::alreadyRunningText()});
+}
+
+// A game that cannot listen still runs, and says why later starts cannot reach it.
+void TwoCopiesTest::failedListenIsReported()
+{
+    const QString name = SingleInstance::serverNameFor(sav());
+    QVERIFY(QDir().mkpath(name)); // a folder where the socket should go
+    SingleInstance instance(sav());
+    FakeDialogs dialogs;
+    QVERIFY(instance.claim(dialogs));
+    QVERIFY2(instance.listenError().startsWith(name), qPrintable(instance.listenError()));
+    instance.release();
+    QVERIFY(QDir().rmdir(name));
+}
+
+// The socket and the lock lie in a folder of the player's alone, and a game that ends leaves no socket.
+void TwoCopiesTest::rendezvousIsPrivate()
+{
+    const QString folder = SingleInstance::privateFolder();
+    QVERIFY(!folder.isEmpty());
+    struct stat st {};
+    QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+    QVERIFY(S_ISDIR(st.st_mode));
+    QCOMPARE(st.st_uid, ::geteuid());
+    QCOMPARE(st.st_mode & 0077, 0u);
+    const QString name = SingleInstance::serverNameFor(sav());
+    QCOMPARE(QFileInfo(name).path(), folder);
+    {
+        SingleInstance instance(sav());
+        FakeDialogs dialogs;
+        QVERIFY(instance.claim(dialogs));
+        QVERIFY(instance.listenError().isEmpty());
+        QVERIFY(QFileInfo::exists(name));
+    }
+    QVERIFY(!QFileInfo::exists(name));
 }
 
 void TwoCopiesTest::otherRosterFilesAreFree()
@@ -151,7 +255,13 @@ void TwoCopiesTest::otherRosterFilesAreFree()
     QVERIFY(QFile::link(sav(), link));
     QCOMPARE(SingleInstance::serverNameFor(link), SingleInstance::serverNameFor(sav()));
     SingleInstance throughLink(link);
-    QVERIFY(!throughLink.acquire());
+    QCOMPARE(throughLink.lock(), SingleInstance::Holder::OurGame);
+    // A hard link is another name with its own private lock; the lock on the file itself holds.
+    QTemporaryDir hard;
+    const QString hardLink = hard.filePath(QStringLiteral("sav"));
+    QCOMPARE(::link(QFile::encodeName(sav()).constData(), QFile::encodeName(hardLink).constData()), 0);
+    SingleInstance throughHardLink(hardLink);
+    QCOMPARE(throughHardLink.lock(), SingleInstance::Holder::SomeoneElse);
 }
 
 QTEST_MAIN(TwoCopiesTest)

@@ -380,7 +380,7 @@ void WindowFaultsTest::foreignJournalAtStartUp()
     GameFixture game(&before);
     QFile journal(game.path(QStringLiteral("sav.journal")));
     QVERIFY(journal.open(QIODevice::WriteOnly));
-    journal.write(QByteArray("ZNDVJNL2") + QByteArray(48, '\0'));
+    journal.write(QByteArray("ZNDVJNL3") + QByteArray(92, '\0'));
     journal.close();
 
     game.start();

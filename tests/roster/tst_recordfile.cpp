@@ -172,22 +172,24 @@ void RecordFileTest::readBeyondEnd()
 
 void RecordFileTest::fileSizeLimitIsDiskFull()
 {
-    QVERIFY(writeRaw(path(), numberedRoster(2)));
+    // Four records, so that the limit leaves room for the journal (which is not cut short) and
+    // stops the append to sav itself part way.
+    QVERIFY(writeRaw(path(), numberedRoster(4)));
     RecordFile file;
     QVERIFY(file.open(path()));
-    const RosterRecord third = player(QStringLiteral("Third"), 3);
+    const RosterRecord fifth = player(QStringLiteral("Fifth"), 5);
     {
-        FileSizeLimit limit(2 * 44 + 20);
+        FileSizeLimit limit(4 * 44 + 20);
         QVERIFY(limit.active());
-        file.seek(2);
-        QVERIFY_IO_ERROR(file.write(third), 101, "Disk full");
+        file.seek(4);
+        QVERIFY_IO_ERROR(file.write(fifth), 101, "Disk full");
     }
     // What got written before the limit stays; the records before it are intact.
     const QByteArray after = readRaw(path());
-    QCOMPARE(after.size(), 2 * 44 + 20);
-    QCOMPARE(after.left(88), numberedRoster(2));
-    QCOMPARE(after.mid(88), recordBytes(third).left(20));
-    QCOMPARE(file.count(), 2);
+    QCOMPARE(after.size(), 4 * 44 + 20);
+    QCOMPARE(after.left(4 * 44), numberedRoster(4));
+    QCOMPARE(after.mid(4 * 44), recordBytes(fifth).left(20));
+    QCOMPARE(file.count(), 4);
 }
 
 void RecordFileTest::deviceFullIsDiskFull()

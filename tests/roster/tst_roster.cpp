@@ -49,6 +49,7 @@ private slots:
     void championWritten();
     void otherCopyChangedTheFile_data();
     void otherCopyChangedTheFile();
+    void outOfMemoryWhileListing();
 
 private:
     QString m_path;
@@ -187,6 +188,24 @@ void RosterTest::otherCopyChangedTheFile()
     const QByteArray leftByA = readRaw(m_path);
     QVERIFY_THROWS_EXCEPTION(ERosterChanged, byB(b.roster));
     QCOMPARE(readRaw(m_path), leftByA);
+}
+
+// Memory running out while the list is filled: what the list took is released before the error
+// goes on to the window, which then needs memory to tell the player; the file is untouched.
+void RosterTest::outOfMemoryWhileListing()
+{
+    const QByteArray before = savOf(ThreePlayers);
+    QVERIFY(writeRaw(m_path, before));
+    Roster roster;
+    roster.open(m_path, 0);
+    int lines = 0;
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, roster.list([&](const QString &) {
+        if (++lines == 3)
+            throw std::bad_alloc();
+    }));
+    QCOMPARE(roster.entries(), 0);
+    roster.close();
+    QCOMPARE(readRaw(m_path), before);
 }
 
 QTEST_GUILESS_MAIN(RosterTest)

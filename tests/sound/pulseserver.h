@@ -51,7 +51,10 @@ public:
         m_server = std::make_unique<QProcess>();
         m_server->setProcessChannelMode(QProcess::MergedChannels);
         m_server->start(QStringLiteral("pulseaudio"),
+                        // High priority where the user may have it, as a desktop's server has: the
+                        // test measures the game's output, not a server starved by other builds.
                         {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                         QStringLiteral("--high-priority=yes"), QStringLiteral("--realtime=yes"),
                          QStringLiteral("--disallow-exit"), QStringLiteral("--use-pid-file=no"),
                          QStringLiteral("-L"),
                          QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socketPath(),
@@ -121,7 +124,13 @@ public:
     {
         if (!m_recorder)
             return {};
-        QThread::msleep(200); // what the sink has played is still on its way to parec
+        // What the sink has played is still on its way to parec, later still on a busy machine: wait
+        // until half a second of silence follows the last sound (a generous deadline for a recording
+        // with none). Shorter gaps are the server itself falling behind on a loaded machine.
+        const QDeadlineTimer deadline(30000);
+        do {
+            QThread::msleep(50);
+        } while (!endsInSilence(44100 * 4 / 2) && !deadline.hasExpired());
         m_recorder->terminate();
         m_recorder->waitForFinished(5000);
         m_error = QString::fromLocal8Bit(m_recorder->readAll());
@@ -131,6 +140,19 @@ public:
     }
 
 private:
+    /// Whether the recording holds a sound followed by at least silentBytes of silence.
+    bool endsInSilence(qint64 silentBytes) const
+    {
+        QFile file(recordingPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray bytes = file.readAll();
+        qsizetype last = bytes.size() - 1;
+        while (last >= 0 && bytes[last] == 0)
+            --last;
+        return last >= 0 && bytes.size() - 1 - last >= silentBytes;
+    }
+
     // A file, not a pipe: nobody reads a pipe while a waited sound blocks the test.
     QString recordingPath() const { return m_dir.filePath(QStringLiteral("sink.raw")); }
 

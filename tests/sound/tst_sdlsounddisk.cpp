@@ -11,6 +11,7 @@
 #include "sound/testwav.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,7 +29,9 @@ namespace {
 constexpr int kShortId = 1;
 constexpr int kLongId = 2;
 constexpr int kShortMs = 100;
-constexpr int kLongMs = 400; // the left channel's index must stay below 32767 frames
+constexpr int kLongMs = 700; // the left channel's index must stay below 32767 frames
+// Only an upper bound for a loaded machine to start playing, never a measured time.
+constexpr int kStartWaitMs = 60000;
 
 } // namespace
 
@@ -48,6 +51,12 @@ private slots:
 
 private:
     QList<qint16> deviceOutput(); // closes the output first, so the file is complete
+    qint64 deviceSize() const;
+    /// Whether the device got a frame of sound id after its first `from` bytes.
+    bool heardSince(qint64 from, int id) const;
+    /// Whether the device got something and then silence after it: a sound reached it whole. A
+    /// waited play lasts the sound's length; SDL's disk thread on a busy machine may lag behind.
+    bool drained() const;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_previousDir;
     std::unique_ptr<SdlSoundOutput> m_output;
@@ -79,6 +88,27 @@ QList<qint16> TestSdlSoundDisk::deviceOutput()
 {
     m_output.reset();
     return testwav::readRaw(m_dir->filePath("device.raw"));
+}
+
+qint64 TestSdlSoundDisk::deviceSize() const { return QFileInfo(m_dir->filePath("device.raw")).size(); }
+
+bool TestSdlSoundDisk::heardSince(qint64 from, int id) const
+{
+    const QList<qint16> out = testwav::readRaw(m_dir->filePath("device.raw"));
+    for (qsizetype i = from / 4 * 2; i + 1 < out.size(); i += 2) {
+        if (out[i] > 0 && out[i + 1] == id)
+            return true;
+    }
+    return false;
+}
+
+bool TestSdlSoundDisk::drained() const
+{
+    const QList<qint16> out = testwav::readRaw(m_dir->filePath("device.raw"));
+    qsizetype last = out.size() - 1;
+    while (last >= 0 && out[last] == 0)
+        --last;
+    return last >= 0 && out.size() - 1 - last >= 2 * 1024;
 }
 
 void TestSdlSoundDisk::driverAndFallback_data()
@@ -125,7 +155,8 @@ void TestSdlSoundDisk::deviceGetsTheSoundsInOrder_data()
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("heard"); // "<sound> whole" or "<sound> cut", in order
 
-    // "pause" lets a sound play a little; "rest" outlasts the long sound, so one left playing shows whole.
+    // "pause" lets a sound play a little (until the device got some of it, however busy the machine);
+    // "rest" outlasts the long sound, so one left playing shows whole.
     QTest::newRow("one sound, whole") << QStringList{"open short", "play wait"} << QStringList{"short whole"};
     QTest::newRow("open cuts off the sound playing")
         << QStringList{"open long", "play", "pause", "open short", "play wait"}
@@ -151,21 +182,27 @@ void TestSdlSoundDisk::deviceGetsTheSoundsInOrder()
     QCOMPARE(m_output->sampleRate(), 44100);
     QCOMPARE(m_output->channels(), 2);
 
+    int openedId = 0;
+    qint64 playedFrom = 0;
     for (const QString &step : steps) {
-        if (step == "open missing")
+        if (step == "open missing") {
             QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, m_output->open("data/missing.wav"));
-        else if (step.startsWith("open "))
+        } else if (step.startsWith("open ")) {
             m_output->open("data/" + step.mid(5) + ".wav");
-        else if (step == "play")
+            openedId = step.mid(5) == "short" ? kShortId : kLongId;
+        } else if (step == "play") {
+            playedFrom = deviceSize();
             m_output->play(false);
-        else if (step == "play wait")
+        } else if (step == "play wait") {
             m_output->play(true);
-        else if (step == "pause")
-            QThread::msleep(60);
-        else if (step == "rest")
+            QTRY_VERIFY_WITH_TIMEOUT(drained(), kStartWaitMs);
+        } else if (step == "pause") {
+            QTRY_VERIFY_WITH_TIMEOUT(heardSince(playedFrom, openedId), kStartWaitMs);
+        } else if (step == "rest") {
             QThread::msleep(kLongMs + 50);
-        else
+        } else {
             QFAIL(qPrintable("unknown step " + step));
+        }
     }
 
     const QList<Segment> segments = segmentsOf(deviceOutput());
@@ -207,6 +244,7 @@ void TestSdlSoundDisk::convertsToTheDeviceFormat()
     m_output = std::make_unique<SdlSoundOutput>();
     m_output->open("data/level.wav");
     m_output->play(true);
+    QTRY_VERIFY_WITH_TIMEOUT(drained(), kStartWaitMs);
     const QList<qint16> out = deviceOutput();
 
     // Same length in time, same level on both channels; the resampler may ring a few frames at the edges.

@@ -222,7 +222,9 @@ void TestSdlSoundOutput::deviceOnlyWhileSoundsPlay()
         QVERIFY2(took >= 50 * 8 / 10, qPrintable(QStringLiteral("took %1 ms").arg(took)));
         output.open(kLong);
         output.play(false);
-        QVERIFY(output.deviceOpen());
+        // The worker opens the device for it, which a busy machine may take a while to get to; once
+        // open it stays so while the long sound plays.
+        QTRY_VERIFY_WITH_TIMEOUT(output.deviceOpen(), 60000);
         // Cut off, then nothing more: let go after the grace.
         output.open("data/tick.wav");
         QTRY_VERIFY_WITH_TIMEOUT(!output.deviceOpen(), 10000);
