@@ -39,11 +39,7 @@ TGlForm::TGlForm(const Platform &platform, QWidget *parent)
     client->setAutoFillBackground(true);
     setCentralWidget(client);
 
-    // The menu in the font it was laid out with, not the desktop theme's (which may be larger).
-    QFont menuFont(QStringLiteral("Sans Serif"), 9);
-    menuBar()->setFont(menuFont);
     Info1 = menuBar()->addMenu(QStringLiteral("&File"));
-    Info1->setFont(menuFont);
     Info1->setPalette(gamePalette()); // a window of its own, which inherits nothing
     Info1->setObjectName(QStringLiteral("Info1"));
     Info2 = Info1->addAction(QStringLiteral("Info"));
