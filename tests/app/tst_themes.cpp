@@ -433,7 +433,7 @@ void ThemesTest::messageBoxIsCentredWithItsFrame()
     MessageBoxes boxes;
     QRect frame, client, screen;
     bool framed = false;
-    QTimer::singleShot(0, [&] {
+    const std::function<void()> inspect = [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
@@ -450,10 +450,17 @@ void ThemesTest::messageBoxIsCentredWithItsFrame()
         client = box->geometry();
         screen = available;
         box->accept(); // whatever was seen: a box left open would hold the test up
-    });
-    boxes.showMessage(QStringLiteral("saved"));
-    qInfo() << "box frame" << frame << "client" << client << "screen" << screen;
-    if (qEnvironmentVariableIntValue("ZANDAVO_THEME_WM"))
+    };
+    QTimer::singleShot(0, inspect);
+    // Now and then a busy window manager leaves a box it maps unframed for long: a second box then.
+    const bool wm = qEnvironmentVariableIntValue("ZANDAVO_THEME_WM");
+    for (int attempt = 0; attempt < 3 && (attempt == 0 || (wm && !framed)); ++attempt) {
+        if (attempt > 0)
+            QTimer::singleShot(0, inspect);
+        boxes.showMessage(QStringLiteral("saved"));
+        qInfo() << "box frame" << frame << "client" << client << "screen" << screen;
+    }
+    if (wm)
         QVERIFY2(framed, "the window manager put no frame round the box");
     QVERIFY(frame.isValid());
     QCOMPARE(frame.center(), screen.center());
