@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -185,6 +186,9 @@ QWidget *create(const Row &row, QWidget *parent)
     case Kind::Edit: {
         auto *edit = new QLineEdit(text, parent);
         edit->setReadOnly(row.flags & ReadOnly);
+        // Tab passes by what only shows a value; a click still selects it, a screen reader still reads it.
+        if (row.flags & ReadOnly)
+            edit->setFocusPolicy(Qt::ClickFocus);
         edit->setFrame(!(row.flags & Borderless));
         if (row.flags & Borderless)
             edit->setTextMargins(-2, 0, 0, 0);
@@ -328,11 +332,60 @@ private:
     QMargins m_applied;
 };
 
+class FrameCentrer : public QObject {
+public:
+    explicit FrameCentrer(QWidget *window) : QObject(window), m_window(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+            // A dialog lays itself out and the window manager frames it only after it is shown.
+            m_applied = {};
+            correct();
+            for (int ms : {0, 50, 250, 1000})
+                QTimer::singleShot(ms, this, [this] { correct(); });
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            correct();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void correct()
+    {
+        if (!m_window->isVisible() || m_window->windowState() != Qt::WindowNoState || !m_window->screen())
+            return;
+        const QRect frame = m_window->frameGeometry();
+        if (frame.size() == m_applied)
+            return;
+        m_applied = frame.size();
+        QRect centred(QPoint(), frame.size());
+        centred.moveCenter(m_window->screen()->availableGeometry().center());
+        // Moving places the frame's corner.
+        m_window->move(centred.topLeft());
+    }
+
+    QWidget *m_window;
+    QSize m_applied;
+};
+
 } // namespace
 
 void placeByFrame(QWidget *window, QRect outer)
 {
     new FramePlacer(window, outer);
+}
+
+void centreByFrame(QWidget *window)
+{
+    new FrameCentrer(window);
 }
 
 void FlatGroupBox::paintEvent(QPaintEvent *)

@@ -75,6 +75,11 @@ void build(QWidget *root, std::span<const Row> rows, QHash<QString, QWidget *> &
 /// corrected again only should its frame change, so the player's own moves and sizes stay.
 void placeByFrame(QWidget *window, QRect outer);
 
+/// Keeps a top-level window's frame, not its client area, centred on its screen's work area: placed
+/// when shown, and again once the window has its final size and the window system reports the real
+/// frame. The player's own moves stay.
+void centreByFrame(QWidget *window);
+
 /// A group box as the game draws it: filled with its colour, a single-line frame, the caption on it.
 class FlatGroupBox : public QGroupBox {
 public:

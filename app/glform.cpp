@@ -5,6 +5,7 @@
 
 #include "app/controls.h"
 #include "app/keyboard.h"
+#include "app/messageboxes.h"
 #include "core/errors.h"
 #include "machine/gametimer.h"
 
@@ -23,6 +24,7 @@ TGlForm::TGlForm(const Platform &platform, QWidget *parent)
     : QMainWindow(parent), MediaPlayer1(platform.sound), m_platform(platform)
 {
     setObjectName(QStringLiteral("GlForm"));
+    setPalette(gamePalette());
     setWindowTitle(QStringLiteral("Zandavo 3.0"));
     setWindowIcon(QIcon(QStringLiteral(":/pictures/glform.png")));
     QFont font(QStringLiteral("System"));
@@ -38,6 +40,7 @@ TGlForm::TGlForm(const Platform &platform, QWidget *parent)
     setCentralWidget(client);
 
     Info1 = menuBar()->addMenu(QStringLiteral("&File"));
+    Info1->setPalette(gamePalette()); // a window of its own, which inherits nothing
     Info1->setObjectName(QStringLiteral("Info1"));
     Info2 = Info1->addAction(QStringLiteral("Info"));
     Info2->setObjectName(QStringLiteral("Info2"));
@@ -50,6 +53,8 @@ TGlForm::TGlForm(const Platform &platform, QWidget *parent)
 
     buildControls();
     bindControls();
+    // Shows where keyboard play is, or goes on from the helper fields that hold the focus unseen.
+    new keyboard::FocusRing(client, {HilfEdit, ErhalterEdit});
     connectHandlers();
     connectRoster();
     connectMachine();

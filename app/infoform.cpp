@@ -5,6 +5,7 @@
 
 #include "app/controls.h"
 #include "app/glform.h"
+#include "app/messageboxes.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +41,7 @@ constexpr Row InfoRows[] = {
 TInfoForm::TInfoForm(TGlForm *glForm) : QWidget(nullptr, Qt::Window), m_glForm(glForm)
 {
     setObjectName(QStringLiteral("InfoForm"));
+    setPalette(gamePalette());
     setWindowTitle(QStringLiteral("Info"));
     setWindowIcon(QIcon(QStringLiteral(":/pictures/infoform.png")));
     setAttribute(Qt::WA_QuitOnClose, false);

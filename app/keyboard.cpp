@@ -3,10 +3,39 @@
 #include "app/keyboard.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
 #include <QRegion>
-#include <QWidget>
+#include <QTimer>
+
+#include <cmath>
 
 namespace keyboard {
+
+namespace {
+
+constexpr int Gap = 1;   ///< clear pixels between the control and its ring
+constexpr int Width = 2; ///< the ring's width
+constexpr int Reach = Gap + Width;
+
+double luminance(const QColor &c)
+{
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+/// What the control stands on: the colour of the nearest parent that paints its background.
+QColor surroundings(const QWidget *w)
+{
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (p->autoFillBackground() || p->isWindow())
+            return p->palette().color(QPalette::Window);
+    }
+    return Qt::white;
+}
+
+} // namespace
 
 bool isSeen(const QWidget *w)
 {
@@ -21,28 +50,110 @@ bool isSeen(const QWidget *w)
         const QObjectList &siblings = parent->children();
         for (qsizetype i = siblings.indexOf(const_cast<QWidget *>(level)) + 1; i < siblings.size(); ++i) {
             auto *above = qobject_cast<QWidget *>(siblings.at(i));
-            if (above && !above->isWindow() && !above->isHidden())
+            if (above && !above->isWindow() && !above->isHidden() && !above->testAttribute(Qt::WA_TransparentForMouseEvents))
                 seen -= QRect(above->mapTo(window, QPoint(0, 0)), above->size());
         }
     }
     return !seen.isEmpty();
 }
 
-bool focusNextSeen(QWidget *window, bool next)
+QWidget *nextSeen(QWidget *window, bool next, QWidget *from)
 {
-    QWidget *start = QApplication::focusWidget();
+    QWidget *start = from;
     if (!start || start->window() != window)
         start = window;
     QWidget *w = start;
     do {
         w = next ? w->nextInFocusChain() : w->previousInFocusChain();
         if (w != window && w->window() == window && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled()
-            && !w->focusProxy() && isSeen(w)) {
-            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
+            && !w->focusProxy() && isSeen(w))
+            return w;
     } while (w != start);
+    return nullptr;
+}
+
+bool focusNextSeen(QWidget *window, bool next)
+{
+    QWidget *w = nextSeen(window, next, QApplication::focusWidget());
+    if (!w)
+        return false;
+    w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+FocusRing::FocusRing(QWidget *client, QList<QWidget *> parked) : QWidget(client), m_client(client), m_parked(std::move(parked))
+{
+    setObjectName(QStringLiteral("FocusRing"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+    connect(qApp, &QApplication::focusChanged, this, [this] { updateLater(); });
+    qApp->installEventFilter(this);
+}
+
+bool FocusRing::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::EnabledChange:
+    case QEvent::WindowActivate:
+        // Panels come and go and controls with them; pictures and lamps change nothing here.
+        if (watched != this && !qobject_cast<QLabel *>(watched) && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == window())
+            updateLater();
+        break;
+    default:
+        break;
+    }
     return false;
+}
+
+void FocusRing::updateLater()
+{
+    if (m_updatePending)
+        return;
+    m_updatePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_updatePending = false;
+        follow();
+    });
+}
+
+void FocusRing::follow()
+{
+    QWidget *window = m_client->window();
+    // The window's own focus, kept while another window (the about box, a message box) is active.
+    QWidget *focus = window->focusWidget();
+    QWidget *target = nullptr;
+    if (focus && focus != window && !m_parked.contains(focus) && isSeen(focus))
+        target = focus;
+    else if (window->isVisible())
+        target = nextSeen(window, true, focus); // where the next Tab goes
+    m_target = target;
+    if (!target) {
+        hide();
+        return;
+    }
+    const QColor around = surroundings(target);
+    const double l = luminance(around);
+    // Black or white, whichever stands out more: at least 4.5:1 against any colour.
+    m_colour = (l + 0.05) / 0.05 >= 1.05 / (l + 0.05) ? QColor(Qt::black) : QColor(Qt::white);
+    const QRect place(target->mapTo(m_client, QPoint(0, 0)), target->size());
+    setGeometry(place.adjusted(-Reach, -Reach, Reach, Reach));
+    const QRegion ring = QRegion(rect()) - QRegion(rect().adjusted(Width, Width, -Width, -Width));
+    setMask(ring);
+    raise();
+    show();
+    update();
+}
+
+void FocusRing::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), m_colour);
 }
 
 } // namespace keyboard

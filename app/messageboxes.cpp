@@ -4,6 +4,7 @@
 #include "app/messageboxes.h"
 
 #include "app/accessibility.h"
+#include "app/controls.h"
 
 #include <QApplication>
 #include <QFont>
@@ -12,6 +13,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyleFactory>
 
 namespace {
@@ -23,6 +25,7 @@ public:
     GameBox(Icon icon, const QString &text) : QMessageBox(icon, QStringLiteral("Zandavo"), text)
     {
         setObjectName(QStringLiteral("GameBox"));
+        setPalette(gamePalette());
         // A plain "OK": the standard button would carry the desktop's icon and access key.
         QPushButton *ok = addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         ok->setIcon(QIcon());
@@ -35,6 +38,9 @@ public:
             grid->addItem(new QSpacerItem(wide, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                           grid->columnCount());
         }
+        // Centred on the screen as it finally stands, frame and all: the dialog's own placement
+        // happens before the box has sized itself and before the window manager has framed it.
+        controls::centreByFrame(this);
     }
 
 private:
@@ -63,11 +69,55 @@ void MessageBoxes::showMessage(const QString &text)
     box.exec();
 }
 
+QPalette gamePalette()
+{
+    // The light palette the game is drawn for (Qt's own, as on a desktop without a theme), whatever
+    // the desktop's colour scheme: the windows fix their backgrounds, so their texts must not take a
+    // dark theme's light colours. Each role in the active, disabled and inactive group.
+    struct Role {
+        QPalette::ColorRole role;
+        QRgb active, disabled, inactive;
+    };
+    static constexpr Role Roles[] = {
+        {QPalette::WindowText, 0xff000000, 0xffbebebe, 0xff000000},
+        {QPalette::Button, 0xffefefef, 0xffefefef, 0xffefefef},
+        {QPalette::Light, 0xffffffff, 0xffffffff, 0xffffffff},
+        {QPalette::Midlight, 0xffcacaca, 0xffcacaca, 0xffcacaca},
+        {QPalette::Dark, 0xff9f9f9f, 0xffbebebe, 0xff9f9f9f},
+        {QPalette::Mid, 0xffb8b8b8, 0xffb8b8b8, 0xffb8b8b8},
+        {QPalette::Text, 0xff000000, 0xffbebebe, 0xff000000},
+        {QPalette::BrightText, 0xffffffff, 0xffffffff, 0xffffffff},
+        {QPalette::ButtonText, 0xff000000, 0xffbebebe, 0xff000000},
+        {QPalette::Base, 0xffffffff, 0xffefefef, 0xffffffff},
+        {QPalette::Window, 0xffefefef, 0xffefefef, 0xffefefef},
+        {QPalette::Shadow, 0xff767676, 0xffb1b1b1, 0xff767676},
+        // Qt's is lighter (0x308cc6): white on it would reach only 3.7:1.
+        {QPalette::Highlight, 0xff1f6aa5, 0xff919191, 0xff1f6aa5},
+        {QPalette::HighlightedText, 0xffffffff, 0xffffffff, 0xffffffff},
+        {QPalette::Link, 0xff0000ff, 0xff0000ff, 0xff0000ff},
+        {QPalette::LinkVisited, 0xffff00ff, 0xffff00ff, 0xffff00ff},
+        {QPalette::AlternateBase, 0xfff7f7f7, 0xfff7f7f7, 0xfff7f7f7},
+        {QPalette::ToolTipBase, 0xffffffdc, 0xffffffdc, 0xffffffdc},
+        {QPalette::ToolTipText, 0xff000000, 0xff000000, 0xff000000},
+        {QPalette::PlaceholderText, 0x80000000, 0x80000000, 0x80000000},
+    };
+    static_assert(std::size(Roles) == QPalette::NColorRoles - 1, "every colour role but NoRole");
+    QPalette fixed;
+    for (const Role &r : Roles) {
+        fixed.setColor(QPalette::Active, r.role, QColor::fromRgba(r.active));
+        fixed.setColor(QPalette::Disabled, r.role, QColor::fromRgba(r.disabled));
+        fixed.setColor(QPalette::Inactive, r.role, QColor::fromRgba(r.inactive));
+    }
+    return fixed;
+}
+
 void setUpApplication()
 {
     QApplication::setApplicationName(QStringLiteral("Zandavo"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/program.png")));
+    // One style and one palette on every desktop: a theme's own would change how the game looks.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(gamePalette());
     accessibility::install();
     // The fonts the windows name, and what stands in for them where they are missing.
     QFont::insertSubstitutions(QStringLiteral("System"), {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});

@@ -6,6 +6,7 @@
 
 #include "core/platform.h"
 
+#include <QPalette>
 #include <QStringList>
 
 class MessageBoxes final : public Dialogs {
@@ -20,5 +21,10 @@ private:
     bool m_showingError = false;
 };
 
-/// Application title, font stand-ins, style: what the game and its tests set up alike.
+/// Application title, font stand-ins, style and palette: what the game and its tests set up alike.
 void setUpApplication();
+
+/// The fixed palette every window of the game is drawn with, whatever the desktop's theme. Each
+/// window sets it on itself too, every role explicit: a theme's palettes for classes of controls
+/// (fields, labels, buttons), and a theme changed while the game runs, cannot reach inside.
+QPalette gamePalette();

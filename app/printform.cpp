@@ -5,6 +5,7 @@
 
 #include "app/controls.h"
 #include "app/glform.h"
+#include "app/messageboxes.h"
 #include "cheque/chequeprinter.h"
 #include "machine/gametimer.h"
 
@@ -36,6 +37,7 @@ TPrintForm::TPrintForm(TGlForm *glForm, ChequePrinter *printer)
     : QWidget(nullptr, Qt::Window), m_glForm(glForm), m_printer(printer)
 {
     setObjectName(QStringLiteral("PrintForm"));
+    setPalette(gamePalette());
     setWindowTitle(QStringLiteral("PrintForm"));
     setAttribute(Qt::WA_QuitOnClose, false);
     QPalette pal = palette();

@@ -18,11 +18,19 @@ void SystemChequePrinter::print(const QImage &image, int screenDpi)
 
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Zandavo cheque"));
-    printer.setFullPage(false);
+    // The whole page, with the printer's own margins only: the engine's default margins would
+    // push the cheque in from a printable area that may start at the paper's very corner.
+    printer.setFullPage(true);
+    QPageLayout layout = printer.pageLayout();
+    layout.setUnits(QPageLayout::Point);
+    const QMarginsF margins = layout.minimumMargins();
     QPainter painter;
     if (!painter.begin(&printer))
         throw EPrinterError(QStringLiteral("Printing on \"%1\" failed").arg(name));
+    const double pixelsPerPoint = double(printer.resolution()) / 72;
+    const QPointF corner(margins.left() * pixelsPerPoint, margins.top() * pixelsPerPoint);
     const double scale = double(printer.resolution()) / screenDpi;
+    painter.translate(corner);
     painter.scale(scale, scale);
     painter.drawImage(QPoint(0, 0), image);
     if (!painter.end())

@@ -3,6 +3,8 @@
 
 #include "core/platform.h"
 
+#include "roster/cp1252.h"
+
 #include <QDateTime>
 #include <QLocale>
 
@@ -18,37 +20,37 @@ QString SystemClock::shortDateText() const
 
 namespace {
 
-/// The locale's short date format made numeric with the full year, or empty when it names a month
-/// or a day, or holds text of its own.
-QString numericFullYearFormat(const QString &format)
+/// Whether a date format writes only numbers (day, month, year) and separators: no day or month
+/// names, no text of its own.
+bool isNumericFormat(const QString &format)
 {
-    QString numeric;
     for (qsizetype i = 0; i < format.size();) {
         const QChar c = format.at(i);
         qsizetype run = 1;
         while (i + run < format.size() && format.at(i + run) == c)
             ++run;
-        if (c == QLatin1Char('y'))
-            numeric += QStringLiteral("yyyy");
-        else if ((c == QLatin1Char('d') || c == QLatin1Char('M')) && run <= 2)
-            numeric += QString(run, c);
-        else if (c.isLetter() || c == QLatin1Char('\''))
-            return {};
-        else
-            numeric += QString(run, c);
+        const bool number = c == QLatin1Char('y') || ((c == QLatin1Char('d') || c == QLatin1Char('M')) && run <= 2);
+        if (!number && (c.isLetter() || c == QLatin1Char('\'')))
+            return false;
         i += run;
     }
-    return numeric;
+    return true;
+}
+
+/// Whether the roster file's single-byte field holds the text as it is shown.
+bool fitsTheField(const QString &text)
+{
+    return text.size() <= 10 && fromCp1252(toCp1252(text)) == text;
 }
 
 } // namespace
 
 QString dateTextOfTen(const QLocale &locale, QDate date)
 {
-    const QString format = numericFullYearFormat(locale.dateFormat(QLocale::ShortFormat));
-    if (!format.isEmpty()) {
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (isNumericFormat(format)) {
         const QString text = locale.toString(date, format);
-        if (text.size() <= 10)
+        if (fitsTheField(text))
             return text;
     }
     return date.toString(QStringLiteral("dd.MM.yyyy"));

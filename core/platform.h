@@ -38,9 +38,10 @@ public:
     QString shortDateText() const override;
 };
 
-/// A date that fits the champion's 10 characters whole: the locale's short date made numeric with
-/// the full year ("12/17/2026", "17.12.2026", "2026/12/17"), or day.month.year when the locale's
-/// short date names the month or does not fit ("17 Dec 2026" in the C locale).
+/// A date that fits the champion's 10 single-byte characters whole: the locale's short date as the
+/// user sees it elsewhere when it is all numbers and fits ("12/17/26", "17.12.26", "2026/12/17"), or
+/// day.month.year with the full year when the short date names the month, holds text of its own, is
+/// longer or uses characters the roster file cannot hold ("17 Dec 2026" in the C locale).
 QString dateTextOfTen(const QLocale &locale, QDate date);
 
 /// Everything the main window needs from outside, handed to it at creation.

@@ -5,6 +5,7 @@
 
 #include "support/controls.h"
 #include "app/gamesteps.h"
+#include "app/keyboard.h"
 #include "app/messageboxes.h"
 #include "machine/gametimer.h"
 #include "round/roundhelpers.h"
@@ -15,6 +16,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
+#include <cmath>
 #include <memory>
 
 class KeysTest : public QObject {
@@ -37,6 +39,10 @@ private slots:
     void tabPassesByWhatCannotBeSeen_data();
     void tabPassesByWhatCannotBeSeen();
     void focusFollowsTheReelButtons();
+    void focusIsShownWhereKeyboardPlayGoesOn_data();
+    void focusIsShownWhereKeyboardPlayGoesOn();
+    void focusRingStandsOut_data();
+    void focusRingStandsOut();
     void altQQuitsToTheChampionWhenTheBalanceBeatsIt();
     void spaceClicksTheFocusedButton();
     void altFOpensTheFileMenu();
@@ -317,20 +323,19 @@ void KeysTest::coveredQuitTakesNoKeys()
 void KeysTest::tabPassesByWhatCannotBeSeen_data()
 {
     QTest::addColumn<QString>("screen");
-    QTest::addColumn<QStringList>("reached"); // every control Tab reaches, in any order
+    // Every control Tab reaches, in any order; the read-only symbol and money fields are passed by.
+    QTest::addColumn<QStringList>("reached");
     QTest::newRow("player selection")
         << QStringLiteral("selection")
         << QStringList{QStringLiteral("InitBox"), QStringLiteral("InitnewBtn"), QStringLiteral("InitloadBtn"),
                        QStringLiteral("InitclearBtn"), QStringLiteral("InitChangeBtn"), QStringLiteral("InitquitButton")};
     QTest::newRow("machine")
         << QStringLiteral("machine")
-        << QStringList{QStringLiteral("Edit1"), QStringLiteral("Edit2"), QStringLiteral("Edit3"), QStringLiteral("PunkteEdit"),
-                       QStringLiteral("SpiBitBtn"), QStringLiteral("RekBitBtn"), QStringLiteral("SaveBtn"),
+        << QStringList{QStringLiteral("SpiBitBtn"), QStringLiteral("RekBitBtn"), QStringLiteral("SaveBtn"),
                        QStringLiteral("LoadBtn"), QStringLiteral("BitBtn1"), QStringLiteral("GetBitBtn")};
     QTest::newRow("stake panel over the options")
         << QStringLiteral("stake")
-        << QStringList{QStringLiteral("Edit1"), QStringLiteral("Edit2"), QStringLiteral("Edit3"), QStringLiteral("PunkteEdit"),
-                       QStringLiteral("SetzEdit"), QStringLiteral("SetzOkBtn"), QStringLiteral("GetBitBtn")};
+        << QStringList{QStringLiteral("SetzEdit"), QStringLiteral("SetzOkBtn"), QStringLiteral("GetBitBtn")};
     QTest::newRow("goodbye") << QStringLiteral("goodbye") << QStringList{QStringLiteral("TschueButton")};
 }
 
@@ -357,6 +362,148 @@ void KeysTest::tabPassesByWhatCannotBeSeen()
         QCOMPARE(QSet<QString>(reached.cbegin(), reached.cend()), seen);
     }
     QCOMPARE(panelsInView(form), before);
+}
+
+namespace {
+
+keyboard::FocusRing *focusRing(TGlForm &form)
+{
+    return dynamic_cast<keyboard::FocusRing *>(form.findChild<QWidget *>(QStringLiteral("FocusRing")));
+}
+
+double luminance(QRgb c)
+{
+    const auto linear = [](int v8) {
+        const double v = v8 / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+/// How many pixels round and on the control the focus ring changes by at least 3:1, measured in
+/// the window's picture with the ring and without it.
+int pixelsTheRingChanges(TGlForm &form, QWidget *control)
+{
+    const QRect area = QRect(control->mapTo(&form, QPoint(0, 0)), control->size()).adjusted(-6, -6, 6, 6);
+    const QImage with = form.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    focusRing(form)->hide();
+    const QImage without = form.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    focusRing(form)->show();
+    int changed = 0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            changed += contrast(with.pixel(x, y), without.pixel(x, y)) >= 3.0;
+    return changed;
+}
+
+} // namespace
+
+void KeysTest::focusIsShownWhereKeyboardPlayGoesOn_data()
+{
+    QTest::addColumn<QString>("moment");
+    QTest::addColumn<QString>("next"); // the control the ring is round, which the next Tab reaches
+    QTest::newRow("start-up") << QStringLiteral("start-up") << QStringLiteral("InitBox");
+    QTest::newRow("machine reset of a new player") << QStringLiteral("new player") << QStringLiteral("SpiBitBtn");
+    QTest::newRow("evaluation's OK") << QStringLiteral("evaluation") << QStringLiteral("SpiBitBtn");
+    QTest::newRow("play again") << QStringLiteral("play again") << QStringLiteral("SpiBitBtn");
+}
+
+void KeysTest::focusIsShownWhereKeyboardPlayGoesOn()
+{
+    // The focus rests where nobody sees it; the ring shows where keyboard play goes on, keys doing
+    // what they did: Enter and space click nothing, Tab reaches the control in the ring.
+    QFETCH(QString, moment);
+    QFETCH(QString, next);
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    if (moment != QLatin1String("start-up"))
+        QVERIFY(round_test::newPlayer(form));
+    if (moment == QLatin1String("evaluation")) {
+        QVERIFY(round_test::playRound(form, QStringLiteral("10"), 1, 2, 3));
+        round_test::tickSpeech(form);
+        QVERIFY(focusOn(&form)); // the last stop button went away with the focus
+        QTest::keyClick(&form, Qt::Key_Return);
+        QVERIFY(!ui::Auswertbox(form)->isVisible());
+    } else if (moment == QLatin1String("play again")) {
+        QVERIFY(round_test::playWholeRound(form, QStringLiteral("250"), 1, 2, 3));
+        QVERIFY(ui::GameOver(form)->isVisible());
+        ui::Gameov2Btn(form)->click();
+    }
+    QWidget *parked = QApplication::focusWidget();
+    QVERIFY2(parked == ui::HilfEdit(form) || parked == &form, qPrintable(parked ? parked->objectName() : QString()));
+    QWidget *target = form.FindComponent(next);
+    QTRY_COMPARE(focusRing(form)->target(), target);
+    QVERIFY(focusRing(form)->isVisible());
+    const int perimeter = 2 * (target->width() + target->height());
+    QVERIFY2(pixelsTheRingChanges(form, target) >= 2 * perimeter, qPrintable(QString::number(pixelsTheRingChanges(form, target))));
+
+    const QString before = panelsInView(form);
+    const auto played = game.sound.played.size();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        QTest::keyClick(parked, key);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(panelsInView(form), before);
+    QCOMPARE(game.sound.played.size(), played);
+    QCOMPARE(QApplication::focusWidget(), parked);
+
+    QTest::keyClick(parked, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), target);
+    QTRY_COMPARE(focusRing(form)->target(), target);
+}
+
+void KeysTest::focusRingStandsOut_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("button"); // on a panel of its own colour
+    QTest::newRow("on blue") << QStringLiteral("machine") << QStringLiteral("SpiBitBtn");
+    QTest::newRow("on silver") << QStringLiteral("selection") << QStringLiteral("InitnewBtn");
+    QTest::newRow("on white") << QStringLiteral("stake") << QStringLiteral("SetzOkBtn");
+    QTest::newRow("on black") << QStringLiteral("evaluation") << QStringLiteral("BitBtn2");
+    QTest::newRow("on lime") << QStringLiteral("game over") << QStringLiteral("Gameov2Btn");
+    QTest::newRow("on red") << QStringLiteral("goodbye") << QStringLiteral("TschueButton");
+    QTest::newRow("on button face") << QStringLiteral("withdrawal") << QStringLiteral("OkgetButton");
+}
+
+void KeysTest::focusRingStandsOut()
+{
+    QFETCH(QString, screen);
+    QFETCH(QString, button);
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    if (screen == QLatin1String("goodbye")) {
+        QTest::mouseClick(form.FindComponent(QStringLiteral("InitquitButton")), Qt::LeftButton);
+    } else if (screen != QLatin1String("selection")) {
+        QVERIFY(round_test::newPlayer(form));
+        if (screen == QLatin1String("stake"))
+            ui::SpiBitBtn(form)->click();
+        else if (screen == QLatin1String("evaluation"))
+            QVERIFY(round_test::playRound(form, QStringLiteral("10"), 1, 2, 3));
+        else if (screen == QLatin1String("game over"))
+            QVERIFY(round_test::playWholeRound(form, QStringLiteral("250"), 1, 2, 3));
+        else if (screen == QLatin1String("withdrawal"))
+            ui::GetBitBtn(form)->click();
+    }
+    QWidget *b = form.FindComponent(button);
+    QVERIFY(b->isVisible());
+    // Reached by Tab, as a keyboard player does.
+    for (int n = 0; n < 30 && QApplication::focusWidget() != b; ++n)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), b);
+    QTRY_COMPARE(focusRing(form)->target(), b);
+    // A ring at least two pixels wide all round, each of its pixels 3:1 or more against what it covers.
+    const int perimeter = 2 * (b->width() + b->height());
+    const int changed = pixelsTheRingChanges(form, b);
+    qInfo().noquote() << button << ":" << changed << "pixels changed by 3:1 or more; floor" << 2 * perimeter;
+    QVERIFY(changed >= 2 * perimeter);
 }
 
 void KeysTest::focusFollowsTheReelButtons()

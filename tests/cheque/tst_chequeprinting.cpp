@@ -25,7 +25,8 @@ using namespace cheque_test;
 
 namespace {
 
-// A4 with a printable area 18 pt from the left and 36 pt from the top: the cheque must start there.
+// An A4 queue whose printable area is given by ImageableArea (%1: left bottom right top, in points
+// from the paper's bottom-left corner); the cheque must start at that area's top-left corner.
 const char *const ChequePpd = R"ppd(*PPD-Adobe: "4.3"
 *FormatVersion: "4.3"
 *FileVersion: "1.0"
@@ -58,11 +59,10 @@ const char *const ChequePpd = R"ppd(*PPD-Adobe: "4.3"
 *PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"
 *CloseUI: *PageRegion
 *DefaultImageableArea: A4
-*ImageableArea A4/A4: "18 36 577 806"
+*ImageableArea A4/A4: "%1"
 *DefaultPaperDimension: A4
 *PaperDimension A4/A4: "595 842"
 )ppd";
-constexpr double LeftMarginPt = 18, TopMarginPt = 36;
 constexpr int RenderDpi = 96; // the cheque window's own resolution: one window pixel, one image pixel
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -104,6 +104,7 @@ class ChequePrintingTest : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void chequeArrivesAsOnePageAtTheTopLeft_data();
     void chequeArrivesAsOnePageAtTheTopLeft();
     void queueWithoutDefaultIsNoPrinter();
 
@@ -124,7 +125,7 @@ private:
 
     QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/zandavo-cups-XXXXXX")};
     QProcess m_cupsd;
-    QString m_ppd;
+    QString m_defaultQueue;
 };
 
 QString ChequePrintingTest::tool(const QString &name) const
@@ -194,9 +195,6 @@ void ChequePrintingTest::initTestCase()
                                             "FileDevice Yes\n")
                                  .arg(root, adminGroup())
                                  .toLocal8Bit()));
-    m_ppd = m_dir.filePath(QStringLiteral("cheques.ppd"));
-    QVERIFY(writeFile(m_ppd, ChequePpd));
-
     // The game and the client tools talk to this server only, before anything asks CUPS a thing;
     // no user or system lpoptions may name a default behind the test's back.
     qputenv("CUPS_SERVER", socket.toLocal8Bit());
@@ -250,15 +248,33 @@ ChequePrintingTest::Outcome ChequePrintingTest::withdraw(const QString &amount)
     return outcome;
 }
 
+void ChequePrintingTest::chequeArrivesAsOnePageAtTheTopLeft_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QString>("imageableArea");
+    QTest::addColumn<double>("leftMarginPt");
+    QTest::addColumn<double>("topMarginPt");
+    QTest::newRow("printer margins 18 pt left, 36 pt top") << QStringLiteral("cheques") << QStringLiteral("18 36 577 806") << 18.0 << 36.0;
+    // The whole sheet printable: nothing but the printer's margins may move the cheque in.
+    QTest::newRow("printable from the paper's corner") << QStringLiteral("fullpage") << QStringLiteral("0 0 595 842") << 0.0 << 0.0;
+}
+
 void ChequePrintingTest::chequeArrivesAsOnePageAtTheTopLeft()
 {
-    const QString out = m_dir.filePath(QStringLiteral("cheque.pdf"));
+    QFETCH(QString, queue);
+    QFETCH(QString, imageableArea);
+    QFETCH(double, leftMarginPt);
+    QFETCH(double, topMarginPt);
+    const QString out = m_dir.filePath(queue + QStringLiteral(".pdf"));
+    const QString ppd = m_dir.filePath(queue + QStringLiteral(".ppd"));
+    QVERIFY(writeFile(ppd, QString::fromLatin1(ChequePpd).arg(imageableArea).toLatin1()));
     bool ok = false;
-    QString said = run(QStringLiteral("lpadmin"), {"-p", "cheques", "-v", "file://" + out, "-P", m_ppd, "-E"}, &ok);
+    QString said = run(QStringLiteral("lpadmin"), {"-p", queue, "-v", "file://" + out, "-P", ppd, "-E"}, &ok);
     QVERIFY2(ok, qPrintable(said));
-    said = run(QStringLiteral("lpadmin"), {"-d", "cheques"}, &ok);
+    said = run(QStringLiteral("lpadmin"), {"-d", queue}, &ok);
     QVERIFY2(ok, qPrintable(said));
-    QVERIFY(run(QStringLiteral("lpstat"), {"-d"}).contains(QStringLiteral("cheques")));
+    QVERIFY(run(QStringLiteral("lpstat"), {"-d"}).contains(queue));
+    m_defaultQueue = queue;
 
     const Outcome outcome = withdraw(QStringLiteral("100"));
     QCOMPARE(outcome.errors, QStringList());
@@ -269,9 +285,9 @@ void ChequePrintingTest::chequeArrivesAsOnePageAtTheTopLeft()
     // The job has been handed over; wait until the scheduler has written it out.
     QTRY_VERIFY_WITH_TIMEOUT(run(QStringLiteral("lpstat"), {"-W", "not-completed", "-o"}).trimmed().isEmpty(), 20000);
     const QStringList jobs =
-        run(QStringLiteral("lpstat"), {"-W", "completed", "-o"}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        run(QStringLiteral("lpstat"), {"-W", "completed", "-o", queue}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(jobs.size(), 1);
-    QVERIFY2(jobs.front().startsWith(QStringLiteral("cheques-")), qPrintable(jobs.front()));
+    QVERIFY2(jobs.front().startsWith(queue + QLatin1Char('-')), qPrintable(jobs.front()));
     QVERIFY2(QFileInfo(out).size() > 0, qPrintable(serverLog()));
 
     const QString info = run(QStringLiteral("pdfinfo"), {out});
@@ -289,7 +305,7 @@ void ChequePrintingTest::chequeArrivesAsOnePageAtTheTopLeft()
     // The window's top-left corner lies on the printable area's; the picture within it at 8, 0,
     // 425 x 273, printed at the window's size. White window and white paper look the same, so the
     // picture's edges are what shows where the window went.
-    const QPoint origin(qRound(LeftMarginPt * RenderDpi / 72), qRound(TopMarginPt * RenderDpi / 72));
+    const QPoint origin(qRound(leftMarginPt * RenderDpi / 72), qRound(topMarginPt * RenderDpi / 72));
     const QRect expected(origin + QPoint(8, 0), QSize(425, 273));
     const QRect ink = inkBounds(page);
     const auto close = [](int a, int b) { return qAbs(a - b) <= 2; };
@@ -309,10 +325,13 @@ void ChequePrintingTest::queueWithoutDefaultIsNoPrinter()
 {
     const QString spare = m_dir.filePath(QStringLiteral("spare.pdf"));
     bool ok = false;
-    const QString said = run(QStringLiteral("lpadmin"), {"-p", "spare", "-v", "file://" + spare, "-P", m_ppd, "-E"}, &ok);
+    const QString ppd = m_dir.filePath(QStringLiteral("spare.ppd"));
+    QVERIFY(writeFile(ppd, QString::fromLatin1(ChequePpd).arg(QStringLiteral("18 36 577 806")).toLatin1()));
+    const QString said = run(QStringLiteral("lpadmin"), {"-p", "spare", "-v", "file://" + spare, "-P", ppd, "-E"}, &ok);
     QVERIFY2(ok, qPrintable(said));
     // Removing the default queue leaves the server without a default.
-    run(QStringLiteral("lpadmin"), {"-x", "cheques"}, &ok);
+    QVERIFY(!m_defaultQueue.isEmpty());
+    run(QStringLiteral("lpadmin"), {"-x", m_defaultQueue}, &ok);
     const QString queues = run(QStringLiteral("lpstat"), {"-p"});
     QVERIFY2(queues.contains(QStringLiteral("spare")), qPrintable(queues));
     QVERIFY2(!run(QStringLiteral("lpstat"), {"-d"}).contains(QStringLiteral("spare")), "the spare queue became the default");
