@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/singleinstance.h"
 
+#include "app/windowstates.h"
 #include "core/platform.h"
 
 #include <QCryptographicHash>
@@ -13,7 +14,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -37,12 +40,36 @@ QString canonicalRosterPath(const QString &rosterPath)
     return QDir(folder.isEmpty() ? info.absolutePath() : folder).filePath(info.fileName());
 }
 
-void bringToFront(QWidget *window)
+// A later start sends "show", followed by a space and its launcher's XDG activation token when it
+// has one. The token is opaque text; anything but a short run of printable characters is dropped.
+constexpr int MaxTokenLength = 256;
+
+bool plausibleToken(const QByteArray &token)
 {
-    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    if (token.isEmpty() || token.size() > MaxTokenLength)
+        return false;
+    return std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 127; });
+}
+
+QByteArray showRequestFor(const QByteArray &token)
+{
+    if (!plausibleToken(token))
+        return ShowRequest;
+    return ShowRequest.chopped(1) + ' ' + token + '\n';
+}
+
+/// The token of a show request, or null when the line is no show request.
+std::optional<QString> tokenOfShowRequest(const QByteArray &line)
+{
+    if (line == ShowRequest)
+        return QString();
+    const QByteArray prefix = ShowRequest.chopped(1) + ' ';
+    if (!line.startsWith(prefix) || !line.endsWith('\n'))
+        return std::nullopt;
+    const QByteArray token = line.mid(prefix.size()).chopped(1);
+    if (!plausibleToken(token))
+        return std::nullopt;
+    return QString::fromLatin1(token);
 }
 
 } // namespace
@@ -111,15 +138,16 @@ void SingleInstance::serve(QWidget *window)
             connect(socket, &QLocalSocket::readyRead, this, [this, socket, target] {
                 if (!socket->canReadLine())
                     return;
-                if (socket->readLine() != ShowRequest) {
+                const std::optional<QString> token = tokenOfShowRequest(socket->readLine(MaxTokenLength + 16));
+                if (!token) {
                     socket->disconnectFromServer();
                     return;
                 }
                 if (target)
-                    bringToFront(target);
+                    windowstates::bringToFront(target, *token);
                 socket->write(ShowAnswer);
                 socket->flush();
-                emit showRequested();
+                emit showRequested(*token);
             });
         }
     });
@@ -131,7 +159,8 @@ bool SingleInstance::askRunningToShow()
     socket.connectToServer(serverNameFor(m_rosterPath));
     if (!socket.waitForConnected(AnswerWaitMs))
         return false;
-    socket.write(ShowRequest);
+    // The launcher's token lets the running game take the focus on Wayland.
+    socket.write(showRequestFor(qgetenv("XDG_ACTIVATION_TOKEN")));
     if (!socket.waitForBytesWritten(AnswerWaitMs))
         return false;
     while (!socket.canReadLine()) {

@@ -34,6 +34,8 @@ public:
     /// Brings window to the front whenever a later start on the same file asks for it.
     void serve(QWidget *window);
     /// From a second start: asks the running game to show its window; true once it said it did.
+    /// The request carries this start's XDG_ACTIVATION_TOKEN, which the running game activates
+    /// its window with (Wayland).
     bool askRunningToShow();
 
     /// The socket's name for the roster file at rosterPath.
@@ -42,8 +44,9 @@ public:
     static QString alreadyRunningText();
 
 signals:
-    /// A later start asked for the window (emitted after it was brought to the front).
-    void showRequested();
+    /// A later start asked for the window (emitted after it was brought to the front), with the
+    /// XDG activation token its launcher gave it, empty when it had none.
+    void showRequested(const QString &activationToken);
 
 private:
     QString m_rosterPath;

@@ -8,8 +8,8 @@
 #   bash scripts/setup.sh [play] [test] [bench] [assets] [package]
 #
 # play:    build and run the game (the default); every other set builds on it
-# test:    the test suite's X server, print server with a PDF printer, PDF reader, speech and sound
-#          tools, and the package checks
+# test:    the test suite's X server, Wayland compositor (weston), print server with a PDF printer,
+#          PDF reader, speech and sound tools, and the package checks
 # bench:   the X server for start-up under xcb
 # assets:  what the picture, sound and screenshot scripts use
 # package: what building the Debian package and checking it takes
@@ -28,10 +28,11 @@ test=(
   python3-pyatspi at-spi2-core dbus-daemon
   pulseaudio pulseaudio-utils
   xdotool
+  weston qt6-wayland
   reuse "${package[@]}"
 )
 bench=(xvfb xauth)
-assets=(espeak-ng sox xvfb xauth x11-utils imagemagick)
+assets=(espeak-ng sox xvfb xauth x11-utils imagemagick weston qt6-wayland)
 
 [ $# -eq 0 ] && set -- play
 packages=("${play[@]}")
