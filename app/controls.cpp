@@ -3,6 +3,9 @@
 
 #include "app/controls.h"
 
+#include "app/pictures.h"
+#include "app/windowstates.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QLabel>
@@ -22,20 +25,13 @@ namespace {
 
 QIcon glyph(const char *normal, const char *disabled)
 {
-    QIcon icon;
-    icon.addPixmap(QPixmap(QString::fromLatin1(normal)), QIcon::Normal);
-    icon.addPixmap(QPixmap(QString::fromLatin1(disabled)), QIcon::Disabled);
-    return icon;
+    return pictures::glyph(QString::fromLatin1(normal), QString::fromLatin1(disabled));
 }
 
 QIcon doorGlyph()
 {
     // One 32 x 16 bitmap holds the door and its greyed copy.
-    const QPixmap both(QStringLiteral(":/pictures/door.png"));
-    QIcon icon;
-    icon.addPixmap(both.copy(0, 0, 16, 16), QIcon::Normal);
-    icon.addPixmap(both.copy(16, 0, 16, 16), QIcon::Disabled);
-    return icon;
+    return pictures::glyph(QStringLiteral(":/pictures/door.png"), QRect(0, 0, 16, 16), QRect(16, 0, 16, 16));
 }
 
 void applyLook(QWidget *w, const Row &row)
@@ -238,9 +234,7 @@ QWidget *create(const Row &row, QWidget *parent)
         return bar;
     }
     case Kind::Image: {
-        auto *image = new QLabel(parent);
-        image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        image->setPixmap(QPixmap(text));
+        auto *image = new pictures::Picture(text, parent);
         image->setScaledContents(row.flags & Stretch);
         return image;
     }
@@ -286,7 +280,11 @@ public:
     {
         window->move(outer.topLeft());
         window->resize(outer.size());
-        window->installEventFilter(this);
+        // On Wayland the compositor places windows and holds their size while it keeps them
+        // maximised, minimised or full screen: a program that resizes its window then is ended.
+        // The restored size above is only a wish there, and the frame is the program's own.
+        if (windowstates::programPlacesWindows())
+            window->installEventFilter(this);
     }
 
 protected:

@@ -72,7 +72,8 @@ void build(QWidget *root, std::span<const Row> rows, QHash<QString, QWidget *> &
 /// Places a top-level window so that its frame, not its client area, lies at outer's place with
 /// outer's size. The frame is guessed absent at first and corrected once the window system reports
 /// the real one (after the window is shown, or restored when it was shown maximised); the window is
-/// corrected again only should its frame change, so the player's own moves and sizes stay.
+/// corrected again only should its frame change, so the player's own moves and sizes stay. Only
+/// where programs place their windows (X11): on Wayland the window keeps the size asked for first.
 void placeByFrame(QWidget *window, QRect outer);
 
 /// Keeps a top-level window's frame, not its client area, centred on its screen's work area: placed

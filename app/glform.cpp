@@ -6,6 +6,7 @@
 #include "app/controls.h"
 #include "app/keyboard.h"
 #include "app/messageboxes.h"
+#include "app/windowstates.h"
 #include "core/errors.h"
 #include "machine/gametimer.h"
 
@@ -63,6 +64,8 @@ TGlForm::TGlForm(const Platform &platform, QWidget *parent)
     controls::placeByFrame(this, QRect(44, 131, 1036, 780));
     // Every control lies in the top-left 611 x 425 pixels of the client area: never smaller, so all stay in reach.
     client->setMinimumSize(611, 425);
+    // Minimised from maximised, it comes back maximised, on Wayland too.
+    windowstates::keepOverMinimise(this);
     qApp->installEventFilter(this);
 }
 
@@ -211,8 +214,8 @@ void TGlForm::showEvent(QShowEvent *event)
 void TGlForm::hideEvent(QHideEvent *event)
 {
     QMainWindow::hideEvent(event);
-    // Minimising is not hiding.
-    if (!event->spontaneous() && !isMinimized())
+    // Minimising is not hiding, nor is mapping the window anew to bring it back (Wayland).
+    if (!event->spontaneous() && !isMinimized() && !windowstates::isBeingMappedAgain(this))
         guard([&] { FormHide(this); });
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/controls.h"
 #include "app/glform.h"
+#include "app/pictures.h"
 #include "machine/reels.h"
 
 #include <QLabel>
@@ -167,10 +168,8 @@ const char *lampPicture(int lamp, bool lit)
 void addImage(QWidget *parent, const QString &name, QPoint place, QSize size, const QString &picture,
               QHash<QString, QWidget *> &byName)
 {
-    auto *image = new QLabel(parent);
+    auto *image = new pictures::Picture(picture, parent);
     image->setObjectName(name);
-    image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    image->setPixmap(QPixmap(picture));
     image->setGeometry(QRect(place, size));
     byName.insert(name.toLower(), image);
 }

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/singleinstance.h"
 
+#include "app/windowstates.h"
 #include "core/platform.h"
 
 #include <QCryptographicHash>
@@ -15,6 +16,7 @@
 #include <QThread>
 #include <QWidget>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -83,12 +85,26 @@ long peerUid(qintptr descriptor)
 
 bool isOwnUser(const QLocalSocket &socket) { return peerUid(socket.socketDescriptor()) == long(::geteuid()); }
 
-void bringToFront(QWidget *window)
+// A later start sends "show", followed by a space and its launcher's XDG activation token when it
+// has one. The token is opaque text; anything but a short run of printable characters is dropped.
+bool plausibleToken(const QByteArray &token)
 {
-    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    if (token.isEmpty() || token.size() > LongestRequest - ShowRequest.size() - 2)
+        return false;
+    return std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 127; });
+}
+
+QByteArray showRequestFor(const QByteArray &token)
+{
+    return (plausibleToken(token) ? ShowRequest + ' ' + token : ShowRequest) + '\n';
+}
+
+/// The token of a show request's line (without its line end): empty when it carries none or one
+/// that cannot be a token.
+QString tokenOfShowRequest(const QByteArray &line)
+{
+    const QByteArray token = line.mid(ShowRequest.size() + 1);
+    return plausibleToken(token) ? QString::fromLatin1(token) : QString();
 }
 
 int openRetrying(const QByteArray &path, int flags, mode_t mode = 0)
@@ -268,21 +284,23 @@ void SingleInstance::answer(QLocalSocket *socket)
             socket->abort();
         return;
     }
-    // "show", possibly followed by words a later version adds.
+    // "show", possibly followed by the later start's activation token.
     const QByteArray line = socket->readLine(LongestRequest).trimmed();
     if (line != ShowRequest && !line.startsWith(ShowRequest + ' ')) {
         socket->disconnectFromServer();
         return;
     }
+    const QString token = tokenOfShowRequest(line);
     if (!m_window) {
         // Asked before the window was made: answered once it is.
+        socket->setProperty("activationToken", token);
         m_waiting << socket;
         return;
     }
-    bringToFront(m_window);
+    windowstates::bringToFront(m_window, token);
     socket->write(ShowAnswer);
     socket->flush();
-    emit showRequested();
+    emit showRequested(token);
 }
 
 void SingleInstance::serve(QWidget *window)
@@ -297,9 +315,11 @@ void SingleInstance::serve(QWidget *window)
             this,
             [this, socket] {
                 if (socket && m_window) {
+                    const QString token = socket->property("activationToken").toString();
+                    windowstates::bringToFront(m_window, token);
                     socket->write(ShowAnswer);
                     socket->flush();
-                    emit showRequested();
+                    emit showRequested(token);
                 }
             },
             Qt::QueuedConnection);
@@ -326,7 +346,8 @@ bool SingleInstance::askRunningToShow()
     }
     if (!isOwnUser(socket))
         return false;
-    socket.write(ShowRequest + '\n');
+    // The launcher's token lets the running game take the focus on Wayland.
+    socket.write(showRequestFor(qgetenv("XDG_ACTIVATION_TOKEN")));
     if (!socket.waitForBytesWritten(int(qMax<qint64>(deadline.remainingTime(), 0))))
         return false;
     while (!socket.canReadLine()) {

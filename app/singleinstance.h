@@ -60,6 +60,8 @@ public:
     void serve(QWidget *window);
     /// From a second start: asks the running game to show its window; true once it said it did,
     /// within the one overall wait (connecting is tried again while the game is not yet listening).
+    /// The request carries this start's XDG_ACTIVATION_TOKEN, which the running game activates
+    /// its window with (Wayland).
     bool askRunningToShow();
     /// Stops listening and drops the locks, before the game's last steps.
     void release();
@@ -79,8 +81,9 @@ public:
     static QString inUseText(const QString &rosterPath);
 
 signals:
-    /// A later start asked for the window (emitted after it was brought to the front).
-    void showRequested();
+    /// A later start asked for the window (emitted after it was brought to the front), with the
+    /// XDG activation token its launcher gave it, empty when it had none.
+    void showRequested(const QString &activationToken);
 
 private:
     void listen();

@@ -8,9 +8,9 @@
 #   bash scripts/setup.sh [play] [test] [bench] [assets] [package]
 #
 # play:    build and run the game (the default); every other set builds on it
-# test:    the test suite's X server and window manager, print server with a PDF printer, PDF
-#          reader, speech recogniser and sound tools, the dark desktop themes (GTK's through Qt's
-#          gtk3 platform theme, qt6ct), and the package checks
+# test:    the test suite's X server and window manager, Wayland compositor (weston), print
+#          server with a PDF printer, PDF reader, speech recogniser and sound tools, the dark desktop
+#          themes (GTK's through Qt's gtk3 platform theme, qt6ct), and the package checks
 # bench:   the X server for start-up under xcb
 # assets:  what the picture, sound and screenshot scripts use (the screenshots under dark themes too)
 # package: what building the Debian package and checking it takes
@@ -30,11 +30,12 @@ test=(
   pulseaudio pulseaudio-utils
   xdotool
   openbox x11-utils qt6-gtk-platformtheme qt6ct
+  weston qt6-wayland
   reuse "${package[@]}"
 )
 bench=(xvfb xauth)
 assets=(festival festvox-us-slt-hts sox pocketsphinx pocketsphinx-en-us python3 xvfb xauth x11-utils imagemagick
-  qt6-gtk-platformtheme qt6ct)
+  qt6-gtk-platformtheme qt6ct weston qt6-wayland)
 
 [ $# -eq 0 ] && set -- play
 packages=("${play[@]}")

@@ -6,6 +6,11 @@
 //
 // The output is deterministic: no clock, no unseeded randomness, and the
 // small flat glyphs are set pixel by pixel so antialiasing cannot creep in.
+//
+// The pictures shown on screen are drawn three times: at their size (name.png) and at twice and
+// three times it (name@2x.png, name@3x.png) for high-density screens, where the game picks the one
+// that fits the screen's scale instead of blowing up the small one. Every drawing is given in the
+// pictures' own units; the canvas, the painter and the pixel helpers scale them.
 
 #include <QColor>
 #include <QDir>
@@ -30,24 +35,41 @@
 namespace {
 
 QString g_outDir;
+// Device pixels per picture unit of the pictures being drawn: 1, 2 or 3.
+int g_scale = 1;
 
 [[noreturn]] void fail(const std::string &what)
 {
     throw std::runtime_error(what);
 }
 
+/// The file of a picture at the current scale: "reel1.png", "reel1@2x.png".
+QString scaledName(const char *name)
+{
+    QString file = QString::fromLatin1(name);
+    if (g_scale != 1)
+        file.insert(file.lastIndexOf(QLatin1Char('.')), QStringLiteral("@%1x").arg(g_scale));
+    return file;
+}
+
+/// A blank picture of w x h units at the current scale.
+QImage canvas(int w, int h, QImage::Format format)
+{
+    return QImage(w * g_scale, h * g_scale, format);
+}
+
 void save(const QImage &img, const char *name, int w, int h)
 {
-    if (img.width() != w || img.height() != h)
+    if (img.width() != w * g_scale || img.height() != h * g_scale)
         fail(std::string(name) + ": drawn at the wrong size");
-    const QString path = QDir(g_outDir).filePath(QString::fromLatin1(name));
+    const QString path = QDir(g_outDir).filePath(scaledName(name));
     if (!img.save(path, "PNG"))
         fail("cannot write " + path.toStdString());
 }
 
 QImage reload(const char *name)
 {
-    QImage img(QDir(g_outDir).filePath(QString::fromLatin1(name)));
+    QImage img(QDir(g_outDir).filePath(scaledName(name)));
     if (img.isNull())
         fail(std::string("cannot read back ") + name);
     return img;
@@ -90,13 +112,14 @@ const QRgb white = qRgb(255, 255, 255);
 
 using Inside = std::function<bool(double x, double y)>;
 
-// Sets every pixel of `area` whose centre lies inside the shape.
+// Sets every pixel of `area` (in picture units) whose centre lies inside the shape.
 void fillWhere(QImage &img, QRect area, const Inside &inside, QRgb c)
 {
-    area = area.intersected(img.rect());
+    const int s = g_scale;
+    area = QRect(area.topLeft() * s, area.size() * s).intersected(img.rect());
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            if (inside(x + 0.5, y + 0.5))
+            if (inside((x + 0.5) / s, (y + 0.5) / s))
                 img.setPixel(x, y, c);
 }
 
@@ -113,20 +136,29 @@ Inside oval(double cx, double cy, double rx, double ry)
     };
 }
 
+// Fills the units from x0, y0 to x1, y1, both included.
 void box(QImage &img, int x0, int y0, int x1, int y1, QRgb c)
 {
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
+    const int s = g_scale;
+    for (int y = y0 * s; y < (y1 + 1) * s; ++y)
+        for (int x = x0 * s; x < (x1 + 1) * s; ++x)
             if (img.rect().contains(x, y))
                 img.setPixel(x, y, c);
+}
+
+// One unit.
+void dot(QImage &img, int x, int y, QRgb c)
+{
+    box(img, x, y, x, y, c);
 }
 
 // Copies a glyph as its greyed, disabled look; `shade` maps each colour.
 void greyCopy(QImage &img, QRect from, QPoint to, const std::function<QRgb(QRgb)> &shade)
 {
-    for (int y = 0; y < from.height(); ++y)
-        for (int x = 0; x < from.width(); ++x)
-            img.setPixel(to.x() + x, to.y() + y, shade(img.pixel(from.x() + x, from.y() + y)));
+    const int s = g_scale;
+    for (int y = 0; y < from.height() * s; ++y)
+        for (int x = 0; x < from.width() * s; ++x)
+            img.setPixel(to.x() * s + x, to.y() * s + y, shade(img.pixel(from.x() * s + x, from.y() * s + y)));
 }
 
 // ---------------------------------------------------------------------------
@@ -156,6 +188,8 @@ void begin(QPainter &p)
 {
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    if (g_scale != 1)
+        p.scale(g_scale, g_scale);
 }
 
 void blob(QPainter &p, QPointF c, double rx, double ry, const QBrush &fill, const QPen &pen)
@@ -282,9 +316,9 @@ void confetti(QPainter &p, QRectF area, int count, std::uint32_t seed, double si
 void drawProgramIcon()
 {
     using namespace vga;
-    QImage img(32, 32, QImage::Format_ARGB32);
+    QImage img = canvas(32, 32, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
-    const QRect all = img.rect();
+    const QRect all(0, 0, 32, 32);
 
     // Face, outlined.
     fillWhere(img, all, disc(16, 20.5, 10.6), black);
@@ -292,8 +326,8 @@ void drawProgramIcon()
     // Eyes with a glint.
     box(img, 11, 15, 12, 17, black);
     box(img, 19, 15, 20, 17, black);
-    img.setPixel(11, 15, white);
-    img.setPixel(19, 15, white);
+    dot(img, 11, 15, white);
+    dot(img, 19, 15, white);
     // Rosy cheeks.
     box(img, 8, 20, 9, 20, red);
     box(img, 22, 20, 23, 20, red);
@@ -392,7 +426,7 @@ void drawProgramIcons()
 
 QImage yellowFace()
 {
-    QImage img(32, 32, QImage::Format_ARGB32_Premultiplied);
+    QImage img = canvas(32, 32, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
     begin(p);
@@ -458,7 +492,7 @@ struct LampKind {
 void drawLamp(const LampKind &k, bool lit)
 {
     using namespace vga;
-    QImage img(32, 16, QImage::Format_RGB32);
+    QImage img = canvas(32, 16, QImage::Format_RGB32);
     img.fill(k.square);
     const QRect left(0, 0, 16, 16);
     const double c = 8.0;
@@ -472,8 +506,8 @@ void drawLamp(const LampKind &k, bool lit)
     if (lit) {
         // Light catching the bevel on the diagonals, and a glint.
         for (QPoint d : {QPoint(3, 3), QPoint(12, 3), QPoint(3, 12), QPoint(12, 12)})
-            img.setPixel(d, k.bright);
-        img.setPixel(QPoint(6, 6), white);
+            dot(img, d.x(), d.y(), k.bright);
+        dot(img, 6, 6, white);
     }
     // Disabled copy: same shape, no colour, no lit state.
     greyCopy(img, left, QPoint(16, 0), [&](QRgb px) -> QRgb {
@@ -491,7 +525,7 @@ void drawLamp(const LampKind &k, bool lit)
     const QImage back = reload(file.c_str());
     if (back.hasAlphaChannel())
         fail(file + ": lamps must be opaque");
-    if ((back.pixel(8, 8) & 0xFFFFFF) != (centre & 0xFFFFFF))
+    if ((back.pixel(8 * g_scale, 8 * g_scale) & 0xFFFFFF) != (centre & 0xFFFFFF))
         fail(file + ": pixel (8,8) is not the lamp's centre colour");
 }
 
@@ -501,7 +535,7 @@ void drawLamp(const LampKind &k, bool lit)
 void drawDoor()
 {
     using namespace vga;
-    QImage img(32, 16, QImage::Format_ARGB32);
+    QImage img = canvas(32, 16, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     // Yellow frame round a dark doorway.
     box(img, 4, 0, 15, 15, black);
@@ -512,7 +546,7 @@ void drawDoor()
     for (int x = 1; x <= 6; ++x) {
         const int top = 1 + (x - 1) * 2 / 5;
         box(img, x, top, x, 15, maroon);
-        img.setPixel(x, top, black);
+        dot(img, x, top, black);
     }
     box(img, 0, 1, 0, 15, black);
     box(img, 1, 2, 1, 14, red); // lit edge
@@ -533,7 +567,7 @@ void drawDoor()
 
 QImage checkGlyph(QColor body, QColor edge, QColor underlay)
 {
-    QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
+    QImage img = canvas(16, 16, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
     begin(p);
@@ -563,7 +597,7 @@ void drawChecks()
 
 QImage reelCanvas(QColor bg)
 {
-    QImage img(105, 94, QImage::Format_RGB32);
+    QImage img = canvas(105, 94, QImage::Format_RGB32);
     img.fill(bg);
     return img;
 }
@@ -932,7 +966,7 @@ void drawReelCat()
 
 void drawChampion()
 {
-    QImage img(160, 181, QImage::Format_RGB32);
+    QImage img = canvas(160, 181, QImage::Format_RGB32);
     img.fill(Qt::black);
     QPainter p(&img);
     begin(p);
@@ -1045,7 +1079,7 @@ void drawChampion()
 
 void drawAbout()
 {
-    QImage img(235, 305, QImage::Format_ARGB32_Premultiplied);
+    QImage img = canvas(235, 305, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
     begin(p);
@@ -1169,7 +1203,8 @@ void drawAbout()
     save(img, "about.png", 235, 305);
 
     const QImage back = reload("about.png");
-    if (!back.hasAlphaChannel() || qAlpha(back.pixel(0, 304)) != 0 || qAlpha(back.pixel(234, 0)) != 0)
+    if (!back.hasAlphaChannel() || qAlpha(back.pixel(0, back.height() - 1)) != 0
+        || qAlpha(back.pixel(back.width() - 1, 0)) != 0)
         fail("about.png: background must be transparent");
 }
 
@@ -1361,29 +1396,35 @@ int main(int argc, char **argv)
         return 2;
     }
     try {
-        drawProgramIcon();
-        drawProgramIcons();
-        drawMainIcon();
-        drawInfoIcon();
-        const LampKind lamps[] = {
-            {"red", vga::olive, vga::red, vga::maroon},
-            {"green", vga::olive, vga::lime, vga::green},
-            {"yellow", vga::purple, vga::yellow, vga::olive},
-        };
-        for (const LampKind &k : lamps) {
-            drawLamp(k, true);
-            drawLamp(k, false);
+        for (int scale : {1, 2, 3}) {
+            g_scale = scale;
+            drawProgramIcon();
+            drawMainIcon();
+            drawInfoIcon();
+            const LampKind lamps[] = {
+                {"red", vga::olive, vga::red, vga::maroon},
+                {"green", vga::olive, vga::lime, vga::green},
+                {"yellow", vga::purple, vga::yellow, vga::olive},
+            };
+            for (const LampKind &k : lamps) {
+                drawLamp(k, true);
+                drawLamp(k, false);
+            }
+            drawDoor();
+            drawChecks();
+            drawReelPartyKid();
+            drawReelBalloon();
+            drawReelCake();
+            drawReelGift();
+            drawReelClown();
+            drawReelCat();
+            drawChampion();
+            drawAbout();
         }
-        drawDoor();
-        drawChecks();
-        drawReelPartyKid();
-        drawReelBalloon();
-        drawReelCake();
-        drawReelGift();
-        drawReelClown();
-        drawReelCat();
-        drawChampion();
-        drawAbout();
+        g_scale = 1;
+        // The desktop's icon sizes cover every scale already; the cheque holds more pixels than
+        // its window shows and is printed from that.
+        drawProgramIcons();
         drawCheque();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "drawpictures: %s\n", e.what());
