@@ -10,7 +10,7 @@
 # play:    build and run the game (the default); every other set builds on it
 # test:    the test suite's X server, print server with a PDF printer, PDF reader, speech recogniser
 #          and sound tools, and the package checks
-# bench:   the X server for start-up under xcb
+# bench:   the X server for start-up under xcb, a private sound server and its client library
 # assets:  what the picture, sound and screenshot scripts use
 # package: what building the Debian package and checking it takes
 set -euo pipefail
@@ -30,7 +30,7 @@ test=(
   xdotool
   reuse "${package[@]}"
 )
-bench=(xvfb xauth)
+bench=(xvfb xauth pulseaudio pulseaudio-utils libpulse-dev)
 assets=(festival festvox-us-slt-hts sox pocketsphinx pocketsphinx-en-us python3 xvfb xauth x11-utils imagemagick)
 
 [ $# -eq 0 ] && set -- play
