@@ -7,8 +7,8 @@
 // SDL output (bench/support/baresdloutput.h) with the same buffer play, in turn:
 //  - every effect and spoken piece, each waited for: found whole when its samples correlate with its
 //    file at 0.95 or more and no hole over 5 ms lies inside it;
-//  - 40 reel ticks in a running round: from play() to the moment the sink renders the tick's first
-//    sample (the monitor's read time less its latency, as libpulse gives it);
+//  - 40 reel ticks in a running round: from play() to the tick's first sample reaching the sink's
+//    monitor (the return of the read that delivered it: an upper bound of when the sink rendered it);
 //  - three amounts read out piece by piece as the game does: the silence between two pieces.
 // paplay plays the same files, ticks and pieces, one process each, as the second floor.
 // Prints figures only; the choice of the buffer is made from them (docs/performance.md).
@@ -65,7 +65,7 @@ std::int64_t nowNs() { return sdltap::nowNs(); }
 
 // ---------------------------------------------------------------------------------------------
 // The sink's monitor, read in 256-frame blocks; each block's end is placed in time by when the read
-// returned, less the latency libpulse reports for the recording.
+// returned.
 
 class Monitor {
 public:
@@ -97,6 +97,15 @@ public:
     }
     const std::vector<qint16> &samples() const { return m_samples; }
     std::int64_t frames() const { return std::int64_t(m_samples.size()) / Channels; }
+    /// The first frame the sink rendered at or after ns.
+    std::int64_t frameAt(std::int64_t ns) const
+    {
+        for (const Mark &m : m_marks) {
+            if (m.ns >= ns)
+                return std::max<std::int64_t>(0, m.endFrame - (m.ns - ns) * Rate / 1'000'000'000);
+        }
+        return frames();
+    }
     /// When the sink rendered frame; -1 past the recording.
     std::int64_t timeOf(std::int64_t frame) const
     {
@@ -119,10 +128,11 @@ private:
         while (!m_stop) {
             if (pa_simple_read(m_pa, block.data(), block.size() * 2, &error) < 0)
                 qFatal("reading the monitor: %s", pa_strerror(error));
+            // The read's return: no earlier than the sink rendered the block's last frame, so the times
+            // below are upper bounds (libpulse's latency figure for a monitor proved no better).
             const std::int64_t at = nowNs();
-            const pa_usec_t latency = pa_simple_get_latency(m_pa, &error);
             m_samples.insert(m_samples.end(), block.begin(), block.end());
-            m_marks.push_back({frames(), at - std::int64_t(latency) * 1000});
+            m_marks.push_back({frames(), at});
         }
     }
     pa_simple *m_pa = nullptr;
@@ -273,8 +283,9 @@ double correlationAt(const std::vector<qint16> &rec, const Reference &ref, std::
     return vx > 0 && vy > 0 ? cov / std::sqrt(vx * vy) : 0;
 }
 
-/// The file's next appearance at or after frame from: lined up on its first audible frame, then on
-/// the best correlation within 16 frames either way (paplay resamples with PulseAudio's own filter).
+/// The file's next appearance at or after frame from: first near its first audible frame, then on the
+/// best correlation of its opening within 1024 frames either way (a dropout or PulseAudio's resampler
+/// for paplay can move what is heard first).
 Found find(const Monitor &monitor, const Reference &ref, std::int64_t from)
 {
     const std::vector<qint16> &rec = monitor.samples();
@@ -287,17 +298,19 @@ Found find(const Monitor &monitor, const Reference &ref, std::int64_t from)
     if (at >= frames)
         return f;
     const std::int64_t guess = at - ref.firstAudible;
-    for (std::int64_t s = guess - 16; s <= guess + 16; ++s) {
-        const double c = correlationAt(rec, ref, s);
-        if (c > f.correlation) {
-            f.correlation = c;
+    Reference opening = ref;
+    opening.frames = std::min<std::int64_t>(ref.frames, 1024);
+    double best = -2;
+    for (std::int64_t s = std::max<std::int64_t>(guess - 1024, from - 1024); s <= guess + 1024; ++s) {
+        const double c = correlationAt(rec, opening, s);
+        if (c > best) {
+            best = c;
             f.start = s;
         }
     }
-    if (f.correlation == 0) {
-        f.start = std::max<std::int64_t>(guess, 0);
+    f.correlation = correlationAt(rec, ref, f.start);
+    if (f.correlation == 0)
         return f;
-    }
     f.found = true;
     // Holes: recorded frames of exact silence inside the sound, where the file is not silent.
     std::int64_t run = 0, longest = 0;
@@ -348,13 +361,14 @@ Figures measure(const Player &player)
     Figures f;
     Monitor monitor;
     std::vector<std::int64_t> tickAt;
-    std::vector<std::int64_t> amountAt;
+    std::vector<std::int64_t> amountAt, fileAt, pieceAt;
     const QStringList files = soundFiles();
     const QString tick = MediaPlayer::localPath(effects::ReelTick);
     monitor.start();
     {
         Playing playing(player);
         for (const QString &file : files) {
+            fileAt.push_back(nowNs());
             playing.play(file, true);
             QThread::msleep(120);
         }
@@ -369,17 +383,27 @@ Figures measure(const Player &player)
         QThread::msleep(200);
         for (qint64 amount : Amounts) {
             amountAt.push_back(nowNs());
-            for (const QString &piece : piecesOf(amount))
+            for (const QString &piece : piecesOf(amount)) {
+                pieceAt.push_back(nowNs());
                 playing.play(piece, true);
+            }
             QThread::msleep(300);
         }
     }
     monitor.stop();
+    if (!qEnvironmentVariableIsEmpty("STUTTER_DUMP")) {
+        QFile dump(qEnvironmentVariable("STUTTER_DUMP") + QLatin1Char('/') + player.name + QStringLiteral(".raw"));
+        dump.open(QIODevice::WriteOnly);
+        dump.write(reinterpret_cast<const char *>(monitor.samples().data()), qint64(monitor.samples().size()) * 2);
+    }
 
+    // Each sound is looked for from 50 ms before the sink's frame of the moment it was asked for.
+    const auto anchor = [&](std::int64_t ns) { return std::max<std::int64_t>(0, monitor.frameAt(ns) - Rate / 20); };
     std::int64_t cursor = 0;
-    for (const QString &file : files) {
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString &file = files[i];
         const Reference ref = referenceOf(file);
-        const Found found = find(monitor, ref, cursor);
+        const Found found = find(monitor, ref, anchor(fileAt[std::size_t(i)]));
         ++f.sounds;
         const bool whole = found.found && found.correlation >= MinCorrelation && found.holeMs <= MaxHoleMs;
         f.whole += whole;
@@ -387,7 +411,7 @@ Figures measure(const Player &player)
         f.longestHoleMs = std::max(f.longestHoleMs, found.holeMs);
         if (!whole)
             f.broken << QStringLiteral("%1 (r %2, hole %3 ms)").arg(QFileInfo(file).fileName()).arg(found.correlation, 0, 'f', 3).arg(found.holeMs, 0, 'f', 1);
-        cursor = found.start + ref.frames;
+        cursor = std::max(cursor, found.start + ref.frames);
     }
     const Reference tickRef = referenceOf(tick);
     {
@@ -395,7 +419,7 @@ Figures measure(const Player &player)
         cursor = first.start + tickRef.frames;
     }
     for (std::int64_t played : tickAt) {
-        const Found found = find(monitor, tickRef, cursor);
+        const Found found = find(monitor, tickRef, std::max(cursor, anchor(played)));
         const std::int64_t at = found.found ? monitor.timeOf(found.start) : -1;
         if (!found.found || found.correlation < MinCorrelation || at < 0) {
             ++f.ticksMissing;
@@ -404,11 +428,12 @@ Figures measure(const Player &player)
         f.tickMs.push_back(double(at - played) / 1e6);
         cursor = found.start + tickRef.frames;
     }
+    std::size_t pieceIndex = 0;
     for (qint64 amount : Amounts) {
         std::int64_t previousEnd = -1;
         for (const QString &piece : piecesOf(amount)) {
             const Reference ref = referenceOf(piece);
-            const Found found = find(monitor, ref, cursor);
+            const Found found = find(monitor, ref, std::max(cursor, anchor(pieceAt[pieceIndex++])));
             if (previousEnd >= 0)
                 f.gapMs.push_back(double(found.start - previousEnd) * 1000.0 / Rate);
             previousEnd = found.start + ref.frames;
@@ -464,15 +489,22 @@ int main(int argc, char *argv[])
                     f.open(QIODevice::ReadOnly);
                     return f.readAll();
                 }())));
-    Load load(loadDir.path());
+    // STUTTER_NOLOAD=1: the same figures on the machine as it is.
+    std::unique_ptr<Load> load;
+    if (qEnvironmentVariableIsEmpty("STUTTER_NOLOAD"))
+        load = std::make_unique<Load>(loadDir.path());
 
     std::map<int, Figures> game, bare;
     Figures paplay;
     for (int frames : buffers) {
         std::printf("buffer %d frames (%.1f ms)\n", frames, frames * 1000.0 / Rate);
         game[frames] = measure({QStringLiteral("game"), [frames] {
-                                    return std::make_unique<SdlSoundOutput>(SdlSoundOutput::kIdleGrace,
-                                                                            SdlSoundOutput::kReadyWait, frames);
+                                    auto output = std::make_unique<SdlSoundOutput>(SdlSoundOutput::kIdleGrace,
+                                                                                   SdlSoundOutput::kReadyWait, frames);
+                                    // As in the game, whose driver starts once the window has painted,
+                                    // long before the first sound.
+                                    output->driverName();
+                                    return output;
                                 }});
         print("game (SdlSoundOutput)", game[frames]);
         bare[frames] = measure({QStringLiteral("bare"), [frames] { return std::make_unique<BareSdlOutput>(frames); }});
