@@ -6,6 +6,7 @@
 #include "app/commandline.h"
 #include "app/glform.h"
 #include "app/infoform.h"
+#include "app/leaving.h"
 #include "app/messageboxes.h"
 #include "app/printform.h"
 #include "app/singleinstance.h"
@@ -20,6 +21,8 @@ int main(int argc, char *argv[])
     const commandline::Answer answer = commandline::answer(argc, argv);
     if (answer.exitCode)
         return *answer.exitCode;
+    // Before any thread starts: it sets the environment.
+    soundmodule::describeStream();
     // Without a display Qt ends the program here, with its reason on standard error.
     QApplication app(argc, argv);
     setUpApplication();
@@ -54,5 +57,5 @@ int main(int argc, char *argv[])
     instance.serve(&glForm);
     glForm.showMaximized();
     soundmodule::startAfterFirstPaint(&glForm, &sound);
-    return app.exec();
+    return leaveGame(glForm, instance, sound, app.exec());
 }

@@ -14,7 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${ZANDAVO_BUILD_DIR:-build}"
-benches=(startup_bench roster_bench sound_bench reel_bench speech_gap_bench evaluation_bench)
+benches=(startup_bench roster_bench sound_bench reel_bench speech_gap_bench evaluation_bench stutter_bench)
 bash scripts/setup.sh bench
 if [ "$build" = build ]; then
   bash scripts/build.sh
@@ -79,6 +79,8 @@ run() {
     # A listener on the sink's monitor stands in for a sound card's pace (see privatepulse.sh).
     run sound-pulse env ZANDAVO_PULSE_LISTEN=1 bash "$pulse" "$bench/sound/sound_bench"
     run speech-pulse env ZANDAVO_PULSE_LISTEN=1 bash "$pulse" "$bench/speech/speech_gap_bench"
+    # Its own private server, under a load it makes: two busy loops and a two-job compile loop.
+    [ -x "$bench/sound/stutter_bench" ] && run stutter "$bench/sound/stutter_bench"
   else
     echo; echo "== pulse runs skipped: no pulseaudio (scripts/setup.sh installs it)"
   fi

@@ -11,7 +11,7 @@
 # test:    the test suite's X server and window manager, Wayland compositor (weston), print
 #          server with a PDF printer, PDF reader, speech recogniser and sound tools, the dark desktop
 #          themes (GTK's through Qt's gtk3 platform theme, qt6ct), and the package checks
-# bench:   the X server for start-up under xcb
+# bench:   the X server for start-up under xcb, a private sound server and its client library
 # assets:  what the picture, sound and screenshot scripts use (the screenshots under dark themes too)
 # package: what building the Debian package and checking it takes
 set -euo pipefail
@@ -33,7 +33,7 @@ test=(
   weston qt6-wayland
   reuse "${package[@]}"
 )
-bench=(xvfb xauth)
+bench=(xvfb xauth pulseaudio pulseaudio-utils libpulse-dev)
 assets=(festival festvox-us-slt-hts sox pocketsphinx pocketsphinx-en-us python3 xvfb xauth x11-utils imagemagick
   qt6-gtk-platformtheme qt6ct weston qt6-wayland)
 

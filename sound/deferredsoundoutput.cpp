@@ -3,6 +3,19 @@
 #include "sound/deferredsoundoutput.h"
 
 #include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// Stands in once the output has been torn down.
+class NoOutput final : public SoundOutput {
+public:
+    void open(const QString &) override {}
+    void play(bool) override {}
+};
+
+} // namespace
 
 DeferredSoundOutput::DeferredSoundOutput(Factory factory) : m_factory(std::move(factory)) {}
 
@@ -30,6 +43,31 @@ bool DeferredSoundOutput::isReady()
         return false;
     m_output = m_pending.get();
     return true;
+}
+
+bool DeferredSoundOutput::shutDown(std::chrono::milliseconds bound)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    std::unique_ptr<SoundOutput> output = std::move(m_output);
+    m_output = std::make_unique<NoOutput>();
+    m_factory = nullptr;
+    if (!output && m_pending.valid()) {
+        if (m_pending.wait_until(deadline) != std::future_status::ready) {
+            // A future of std::async waits for its task when destroyed: this one never is.
+            new std::future<std::unique_ptr<SoundOutput>>(std::move(m_pending));
+            return false;
+        }
+        output = m_pending.get();
+    }
+    if (!output)
+        return true;
+    auto torn = std::make_shared<std::promise<void>>();
+    std::future<void> tornDown = torn->get_future();
+    std::thread([output = output.release(), torn] {
+        delete output;
+        torn->set_value();
+    }).detach();
+    return tornDown.wait_until(deadline) == std::future_status::ready;
 }
 
 SoundOutput &DeferredSoundOutput::output()

@@ -6,6 +6,7 @@
 
 #include "sound/soundoutput.h"
 
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
@@ -24,6 +25,10 @@ public:
     void start();
     /// Whether the output is there; never waits.
     bool isReady();
+    /// Tears the output down on a thread of its own and waits for it up to bound; false when it did not
+    /// come back in time (a hung sound server), in which case it is left behind and the process should
+    /// end without running its destructors. Sounds asked for afterwards are silent.
+    bool shutDown(std::chrono::milliseconds bound);
 
     void open(const QString &path) override;
     void play(bool wait) override;

@@ -21,12 +21,15 @@
 
 namespace {
 
-// 44.1 kHz 16-bit stereo; 256 frames (5.8 ms) keeps the reel tick close to the reels and the
-// spoken pieces close together: a piece ends mid-buffer, and the next starts with the next buffer.
+// 44.1 kHz 16-bit stereo. The buffer (SdlSoundOutput::kBufferFrames) is also what SDL asks the
+// sound server to keep queued: small enough for the reel tick to reach the sink within 30 ms of its
+// step, large enough not to run dry while other programs keep both cores busy.
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr SDL_AudioFormat kFormat = AUDIO_S16SYS;
-constexpr Uint16 kBufferFrames = 256;
+
+// Sounds kept while the device comes up: a reel's ticks for well over the ready wait.
+constexpr std::size_t kQueueSize = 64;
 
 // No sound of the game comes near this; larger files are not worth loading into memory.
 constexpr std::int64_t kMaxFileSize = 16 * 1024 * 1024;
@@ -62,18 +65,27 @@ struct SdlSoundOutput::Sound {
     }
 };
 
-SdlSoundOutput::SdlSoundOutput(std::chrono::milliseconds idleGrace)
+SdlSoundOutput::SdlSoundOutput(std::chrono::milliseconds idleGrace, std::chrono::milliseconds readyWait,
+                               int bufferFrames)
     : m_idleGrace(idleGrace)
+    , m_readyWait(readyWait)
+    , m_bufferFrames(bufferFrames)
     , m_rate(kRate)
     , m_channels(kChannels)
     , m_format(kFormat)
     , m_frameBytes(SDL_AUDIO_BITSIZE(kFormat) / 8 * kChannels)
     , m_quietSince(std::chrono::steady_clock::now())
 {
+    m_queue.reserve(kQueueSize);
     // SDL would otherwise take over Ctrl+C for its own event queue, which nobody reads here.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // What the mixer shows for the stream; the icon comes with the environment (soundmodule).
+    SDL_SetHint(SDL_HINT_APP_NAME, "Zandavo");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Zandavo");
-    startDriver();
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Zandavo");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "game");
+    // The driver is started on the worker too: connecting to a sound server that hangs must hold
+    // nobody but the worker.
     m_worker = std::thread([this] { deviceLoop(); });
 }
 
@@ -82,7 +94,7 @@ SdlSoundOutput::~SdlSoundOutput()
     {
         std::lock_guard lock(m_mutex);
         m_quit = true;
-        m_playing = false;
+        clearQueue(std::chrono::steady_clock::now());
         m_changed.notify_all();
     }
     m_worker.join();
@@ -90,7 +102,8 @@ SdlSoundOutput::~SdlSoundOutput()
 
 QString SdlSoundOutput::driverName() const
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_driverTried; });
     return m_driver;
 }
 
@@ -106,10 +119,20 @@ void SdlSoundOutput::say(const QString &line)
     std::fflush(stderr);
 }
 
+void SdlSoundOutput::sayOnce(const QString &line)
+{
+    if (m_silenceSaid)
+        return;
+    m_silenceSaid = true;
+    say(line);
+}
+
 void SdlSoundOutput::setDriver(const QString &driver)
 {
     std::lock_guard lock(m_mutex);
     m_driver = driver;
+    m_driverTried = true;
+    m_changed.notify_all();
 }
 
 void SdlSoundOutput::startDriver()
@@ -132,14 +155,15 @@ void SdlSoundOutput::startDummy(QString failure)
         failure += QStringLiteral("; dummy driver: ") + QString::fromUtf8(SDL_GetError());
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     m_onFallback = true;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_hadSound)
+            sayOnce(QStringLiteral("the sound device is gone (%1); sounds are silent until it is back").arg(failure));
+        else
+            sayOnce(QStringLiteral("no sound device (%1); sounds are silent").arg(failure));
+    }
+    // Said before the driver is known, so whoever asks for it finds the notice given.
     setDriver(m_sdlAudioUp ? QString::fromUtf8(SDL_GetCurrentAudioDriver()) : QString());
-    if (m_silenceSaid)
-        return;
-    m_silenceSaid = true;
-    if (m_hadSound)
-        say(QStringLiteral("the sound device is gone (%1); sounds are silent until it is back").arg(failure));
-    else
-        say(QStringLiteral("no sound device (%1); sounds are silent").arg(failure));
 }
 
 void SdlSoundOutput::stopDriver()
@@ -155,7 +179,7 @@ SDL_AudioDeviceID SdlSoundOutput::openDevice()
     want.freq = kRate;
     want.format = kFormat;
     want.channels = kChannels;
-    want.samples = kBufferFrames;
+    want.samples = static_cast<Uint16>(m_bufferFrames);
     want.callback = &SdlSoundOutput::audioCallback;
     want.userdata = this;
     SDL_AudioSpec have{};
@@ -176,21 +200,24 @@ void SdlSoundOutput::bringUp()
             device = openDevice();
     }
     std::unique_lock lock(m_mutex);
+    const auto now = std::chrono::steady_clock::now();
     if (device == 0) {
         // No device at all: the sound is over before it began; a waited one takes its length by the clock.
-        m_playing = false;
-        m_quietSince = std::chrono::steady_clock::now();
+        clearQueue(now);
         m_changed.notify_all();
         return;
     }
     if (!m_onFallback) {
-        if (m_silenceSaid && m_hadSound)
+        if (m_silenceSaid && (m_hadSound || m_silent))
             say(QStringLiteral("sound is back (%1)").arg(m_driver));
         m_silenceSaid = false;
+        m_silent = false;
         m_hadSound = true;
     }
     m_device = device;
     m_deviceOpen = true;
+    m_realDevice = !m_onFallback;
+    m_lastPull = now; // counts as an answer: the device's first buffer is on its way
     lock.unlock();
     // Not under our lock: SDL takes the device's own, which the callback holds while it waits for ours.
     SDL_PauseAudioDevice(device, 0);
@@ -201,10 +228,8 @@ bool SdlSoundOutput::deviceLost()
     // SDL keeps calling back at the device's pace after losing it, so sounds still take their time.
     if (!m_device || SDL_GetAudioDeviceStatus(m_device) != SDL_AUDIO_STOPPED)
         return false;
-    if (!m_silenceSaid) {
-        m_silenceSaid = true;
-        say(QStringLiteral("the sound device is gone (%1); sounds are silent until it is back").arg(driverName()));
-    }
+    std::lock_guard lock(m_mutex);
+    sayOnce(QStringLiteral("the sound device is gone (%1); sounds are silent until it is back").arg(m_driver));
     return true;
 }
 
@@ -231,9 +256,11 @@ void SdlSoundOutput::letGo()
 
 void SdlSoundOutput::deviceLoop()
 {
+    startDriver();
     std::unique_lock lock(m_mutex);
     while (!m_quit) {
-        if (m_playing && !m_device) {
+        if ((m_playing || m_wantDevice) && !m_device) {
+            m_wantDevice = false;
             lock.unlock();
             bringUp();
             lock.lock();
@@ -263,15 +290,47 @@ void SdlSoundOutput::deviceLoop()
     stopDriver();
 }
 
+void SdlSoundOutput::clearQueue(std::chrono::steady_clock::time_point now)
+{
+    if (m_playing)
+        m_quietSince = now;
+    m_queue.clear();
+    m_playing = false;
+    m_catchingUp = false;
+}
+
+void SdlSoundOutput::cutTail(std::chrono::steady_clock::time_point now)
+{
+    // Heard for as long as it had before the cut, counted from when it was asked for, as a player
+    // would have heard it on a device that was there.
+    Entry &tail = m_queue.back();
+    const auto heard = std::chrono::duration_cast<std::chrono::nanoseconds>(now - tail.askedAt);
+    const auto frames = static_cast<std::size_t>(std::max<std::int64_t>(0, heard.count()) * m_rate / 1'000'000'000);
+    tail.limit = std::min(tail.limit, frames * static_cast<std::size_t>(m_frameBytes));
+}
+
+bool SdlSoundOutput::answering(std::chrono::steady_clock::time_point now) const
+{
+    return m_deviceOpen && now - m_lastPull < m_readyWait;
+}
+
+void SdlSoundOutput::giveUp(std::chrono::steady_clock::time_point now)
+{
+    clearQueue(now);
+    m_silent = true;
+    m_silentSince = now;
+    const QString driver = m_driver.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(m_driver);
+    sayOnce(QStringLiteral("the sound device does not answer%1; sounds are silent until it does").arg(driver));
+}
+
 void SdlSoundOutput::stop()
 {
     std::lock_guard lock(m_mutex);
-    if (m_playing)
-        m_quietSince = std::chrono::steady_clock::now();
-    m_playing = false;
-    m_playData = nullptr;
-    m_playLength = 0;
-    m_playPos = 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (m_catchingUp && !m_queue.empty())
+        cutTail(now);
+    else
+        clearQueue(now);
     ++m_playSerial;
     if (m_waiting)
         m_changed.notify_all();
@@ -302,6 +361,13 @@ void SdlSoundOutput::open(const QString &path)
         if (cached->second->sameFile(st)) {
             m_open = cached->second.get();
             return;
+        }
+        {
+            // Sounds still queued from the old file go with it.
+            std::lock_guard lock(m_mutex);
+            const std::uint8_t *old = cached->second->samples.data();
+            std::erase_if(m_queue, [old](const Entry &e) { return e.data == old; });
+            m_playing = !m_queue.empty();
         }
         m_cache.erase(cached);
     }
@@ -384,23 +450,64 @@ void SdlSoundOutput::play(bool wait)
     const auto start = std::chrono::steady_clock::now();
 
     std::unique_lock lock(m_mutex);
-    m_playData = sound.samples.data();
-    m_playLength = sound.samples.size();
-    m_playPos = 0;
-    m_playing = true;
+    if (m_silent && m_realDevice && m_deviceOpen && m_lastPull > m_silentSince) {
+        // The device took samples again since it was given up on.
+        m_silent = false;
+        if (m_silenceSaid)
+            say(QStringLiteral("sound is back (%1)").arg(m_driver));
+        m_silenceSaid = false;
+    }
+    // A sound still waiting for the device that has waited too long: the device is given up on.
+    if (!m_silent && m_playing && !answering(start) && start - m_queue.front().askedAt >= m_readyWait)
+        giveUp(start);
+
     const std::uint64_t serial = ++m_playSerial;
+    if (m_silent) {
+        // Given up on: silent and timed by the clock; a closed device is still tried for the sounds to come.
+        clearQueue(start);
+        if (!m_deviceOpen) {
+            m_wantDevice = true;
+            m_changed.notify_all();
+        }
+        lock.unlock();
+        if (wait)
+            std::this_thread::sleep_until(start + sound.length);
+        return;
+    }
+    if (!m_deviceOpen || m_catchingUp) {
+        // Queued behind the sounds still waiting for the device.
+        if (m_queue.size() >= kQueueSize)
+            clearQueue(start);
+        if (!m_queue.empty())
+            cutTail(start);
+        m_catchingUp = true;
+    } else {
+        clearQueue(start);
+    }
+    m_queue.push_back(Entry{sound.samples.data(), sound.samples.size(), 0, SIZE_MAX, start, serial});
+    m_playing = true;
     if (!m_deviceOpen)
         m_changed.notify_all(); // for the worker, to open it
     if (!wait)
         return;
+
     m_waiting = true;
-    m_changed.wait_until(lock, start + sound.length + kStallGrace,
-                         [&] { return !m_playing || m_playSerial != serial; });
+    const auto over = [&] { return m_doneSerial >= serial || m_playSerial != serial || !m_playing; };
+    while (!over()) {
+        // Given up on once the device has taken no samples for the ready wait, counted from this sound.
+        const auto now = std::chrono::steady_clock::now();
+        const auto giveUpAt = std::max(start, m_lastPull) + m_readyWait;
+        if (now >= giveUpAt) {
+            giveUp(now);
+            break;
+        }
+        m_changed.wait_until(lock, giveUpAt, over);
+    }
     m_waiting = false;
     const bool cutOff = m_playSerial != serial;
     lock.unlock();
-    // SDL's dummy and disk drivers pull samples up to 14% faster than real time, and without a device
-    // nothing pulls at all: the clock has the last word.
+    // SDL's dummy and disk drivers pull samples up to 14% faster than real time, and a silent sound is
+    // not pulled at all: the clock has the last word.
     if (!cutOff)
         std::this_thread::sleep_until(start + sound.length);
 }
@@ -414,16 +521,44 @@ void SdlSoundOutput::audioCallback(void *self, std::uint8_t *stream, int len)
 void SdlSoundOutput::fill(std::uint8_t *stream, int len)
 {
     const auto wanted = static_cast<std::size_t>(len);
+    const auto now = std::chrono::steady_clock::now();
     std::size_t copied = 0;
     {
         std::lock_guard lock(m_mutex);
-        if (m_playing && m_deviceOpen) {
-            copied = std::min(wanted, m_playLength - m_playPos);
-            std::memcpy(stream, m_playData + m_playPos, copied);
-            m_playPos += copied;
-            if (m_playPos == m_playLength) {
-                m_playing = false;
-                m_quietSince = std::chrono::steady_clock::now();
+        m_lastPull = now;
+        if (m_silent && m_playing) {
+            // Given up on: what was asked for meanwhile is over, silently, so the device can be let go.
+            m_doneSerial = m_queue.back().serial;
+            clearQueue(now);
+        }
+        if (m_deviceOpen && !m_silent) {
+            std::size_t done = 0; // entries played out
+            while (copied < wanted && done < m_queue.size()) {
+                Entry &e = m_queue[done];
+                // Asked for so long ago that it would be heard out of its time.
+                if (e.position == 0 && now - e.askedAt >= m_readyWait) {
+                    m_doneSerial = e.serial;
+                    ++done;
+                    continue;
+                }
+                const std::size_t heard = std::min(e.length, e.limit);
+                const std::size_t n = std::min(wanted - copied, heard - std::min(heard, e.position));
+                std::memcpy(stream + copied, e.data + e.position, n);
+                copied += n;
+                e.position += n;
+                if (e.position >= heard) {
+                    m_doneSerial = e.serial;
+                    ++done;
+                }
+            }
+            if (done > 0) {
+                // No allocation: erasing from the front of a reserved vector only moves entries.
+                m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(done));
+                if (m_queue.empty()) {
+                    m_playing = false;
+                    m_catchingUp = false;
+                    m_quietSince = now;
+                }
                 if (m_waiting)
                     m_changed.notify_all();
             }

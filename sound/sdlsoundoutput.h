@@ -3,9 +3,12 @@
 
 #pragma once
 // The game's sound output over SDL2: each WAV decoded and converted once, then served from memory.
-// The audio device is open only while sounds play: a worker thread opens it for a sound and lets it
-// go after a short grace without one, so an idle game keeps no stream open and the sound server can
-// suspend its sink. The UI thread never waits for the device to open or close.
+// The audio device is open only while sounds play: a worker thread starts SDL's driver, opens the
+// device for a sound and lets it go after a short grace without one, so an idle game keeps no stream
+// open and the sound server can suspend its sink. The UI thread never waits for the sound server: a
+// sound asked for while the device comes up is kept and played from its start once it is there, and
+// a device that does not come up, or stops taking samples, in time leaves the sounds silent and timed
+// by the clock, said once on standard error.
 
 #include "sound/soundoutput.h"
 
@@ -18,16 +21,24 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 class SdlSoundOutput final : public SoundOutput {
 public:
     /// Long enough to keep one round's ticks, effects and spoken pieces on one open device.
     static constexpr std::chrono::milliseconds kIdleGrace{2000};
+    /// How long a sound waits for a device that is coming up, or that stopped taking samples (a hung
+    /// sound server), before it is silent and timed by the clock. A device comes up in 5 to 25 ms on
+    /// PulseAudio, a few hundred on a machine under heavy load.
+    static constexpr std::chrono::milliseconds kReadyWait{1000};
+    /// Frames a buffer, chosen by measurement on a loaded machine (docs/performance.md).
+    static constexpr int kBufferFrames = 512;
 
-    /// Starts SDL's audio driver; the device itself is opened by the first sound. Without a usable
-    /// driver or device it falls back to SDL's silent "dummy" driver, saying so in one line on
-    /// standard error, so sounds still take their time.
-    explicit SdlSoundOutput(std::chrono::milliseconds idleGrace = kIdleGrace);
+    /// Starts SDL's audio driver on the worker; the device itself is opened by the first sound.
+    /// Without a usable driver or device it falls back to SDL's silent "dummy" driver, saying so in
+    /// one line on standard error, so sounds still take their time.
+    explicit SdlSoundOutput(std::chrono::milliseconds idleGrace = kIdleGrace,
+                            std::chrono::milliseconds readyWait = kReadyWait, int bufferFrames = kBufferFrames);
     ~SdlSoundOutput() override;
     SdlSoundOutput(const SdlSoundOutput &) = delete;
     SdlSoundOutput &operator=(const SdlSoundOutput &) = delete;
@@ -36,6 +47,7 @@ public:
     void play(bool wait) override;
 
     /// The SDL driver in use ("pulseaudio", "alsa", "dummy", ...); empty when not even dummy started.
+    /// Waits (up to 10 s) for the worker to have started it.
     QString driverName() const;
     /// The device's format, always 16-bit signed samples; sounds are converted to it when loaded.
     int sampleRate() const { return m_rate; }
@@ -45,6 +57,15 @@ public:
 
 private:
     struct Sound;
+    /// One sound asked for: the device plays its bytes up to its limit, then the next entry's.
+    struct Entry {
+        const std::uint8_t *data = nullptr;
+        std::size_t length = 0;
+        std::size_t position = 0;
+        std::size_t limit = SIZE_MAX; // bytes heard: cut off by a later sound
+        std::chrono::steady_clock::time_point askedAt;
+        std::uint64_t serial = 0;
+    };
     struct PathHash {
         std::size_t operator()(const QString &path) const noexcept { return qHash(path); }
     };
@@ -60,13 +81,20 @@ private:
     bool deviceLost();
     void setDriver(const QString &driver);
     static void say(const QString &line);
+    void sayOnce(const QString &line); // with m_mutex held
 
     void stop();
+    void cutTail(std::chrono::steady_clock::time_point now); // with m_mutex held
+    void clearQueue(std::chrono::steady_clock::time_point now); // with m_mutex held
+    bool answering(std::chrono::steady_clock::time_point now) const; // with m_mutex held
+    void giveUp(std::chrono::steady_clock::time_point now); // with m_mutex held
     std::unique_ptr<Sound> decode(const QString &path, int fd, std::int64_t size) const;
     static void audioCallback(void *self, std::uint8_t *stream, int len);
     void fill(std::uint8_t *stream, int len);
 
     const std::chrono::milliseconds m_idleGrace;
+    const std::chrono::milliseconds m_readyWait;
+    const int m_bufferFrames;
     const int m_rate;
     const int m_channels;
     const std::uint16_t m_format; // SDL_AudioFormat
@@ -79,21 +107,30 @@ private:
     std::uint32_t m_device = 0; // SDL_AudioDeviceID; 0 while closed
     bool m_sdlAudioUp = false;
     bool m_onFallback = false; // dummy stands in for the driver asked for
-    bool m_silenceSaid = false; // the loss of sound has been said; cleared when sound is back
-    bool m_hadSound = false;    // a real device has been open once
 
     // Shared between the UI thread, the worker and SDL's audio thread; guarded by m_mutex.
     mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    const std::uint8_t *m_playData = nullptr;
-    std::size_t m_playLength = 0;
-    std::size_t m_playPos = 0;
-    bool m_playing = false;
+    mutable std::condition_variable m_changed;
+    // The sounds to play, oldest first. Normally one: a new sound replaces the one playing. Sounds asked
+    // for while no device takes samples queue up instead, each to be heard for as long as it had before
+    // the next was asked for, and the queue is played through without pauses once the device is there.
+    std::vector<Entry> m_queue; // reserved once: the audio thread never allocates
+    bool m_catchingUp = false;
+    bool m_playing = false; // the queue holds something to play
     std::uint64_t m_playSerial = 0;
+    std::uint64_t m_doneSerial = 0; // the last entry played to its end or its cut
     std::chrono::steady_clock::time_point m_quietSince;
+    std::chrono::steady_clock::time_point m_lastPull; // SDL last asked for samples
+    std::chrono::steady_clock::time_point m_silentSince;
+    bool m_silent = false; // the device did not answer in time; sounds are timed by the clock
+    bool m_wantDevice = false; // silent, but a device is to be tried again
     bool m_deviceOpen = false;
+    bool m_realDevice = false; // the open device is the driver asked for, not the silent stand-in
+    bool m_driverTried = false;
     bool m_waiting = false; // a waited play sleeps on m_changed
     bool m_quit = false;
+    bool m_silenceSaid = false; // the loss of sound has been said; cleared when sound is back
+    bool m_hadSound = false;    // a real device has been open once
     QString m_driver;
 
     std::thread m_worker;

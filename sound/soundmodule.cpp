@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include <dlfcn.h>
@@ -70,6 +71,12 @@ private:
 };
 
 } // namespace
+
+void describeStream()
+{
+    ::setenv("PULSE_PROP_application.icon_name", "io.github.zandavo.zandavo", 0);
+    ::setenv("PULSE_PROP_media.role", "game", 0);
+}
 
 QStringList candidates()
 {

@@ -6,6 +6,8 @@
 
 #include "sound/deferredsoundoutput.h"
 
+#include <chrono>
+
 class QWidget;
 
 namespace soundmodule {
@@ -13,6 +15,15 @@ namespace soundmodule {
 /// The module's one entry: makes the SDL output, for the caller to own.
 constexpr const char *kEntry = "zandavo_sound_output_new";
 constexpr const char *kFileName = "zandavo_sound_sdl.so";
+
+/// How long leaving waits for the sound output to close.
+constexpr std::chrono::milliseconds kTearDownWait{1500};
+
+/// Names the game's stream in the sound server's mixer: "Zandavo" with the game's icon and the role
+/// "game". The name and role go as SDL hints (sdlsoundoutput.cpp); PulseAudio takes the icon, and
+/// the role from SDL 2.26, only from the environment. Call before any thread starts; a value the
+/// user has set is kept.
+void describeStream();
 
 /// Where to look for the module, first found wins: $ZANDAVO_SOUND_MODULE, beside the program, and the
 /// build tree. Call on the UI thread.

@@ -7,12 +7,15 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <chrono>
+#include <csignal>
 #include <memory>
 
 class PulseServer {
@@ -85,6 +88,10 @@ public:
         m_server.reset();
         QFile::remove(socketPath());
     }
+    /// Stops the server in its tracks (SIGSTOP), as a deadlocked or swapped-out server behaves, and
+    /// lets it go on (SIGCONT). Nothing that asks the server anything answers while it is stopped.
+    void suspend() { ::kill(pid_t(processId()), SIGSTOP); }
+    void resume() { ::kill(pid_t(processId()), SIGCONT); }
     QString error() const { return m_error; }
     qint64 processId() const { return m_server ? m_server->processId() : 0; }
 
@@ -101,6 +108,25 @@ public:
                 return fields.last().trimmed();
         }
         return {};
+    }
+
+    /// The properties of every stream playing to the server (`pactl list sink-inputs`), one map each.
+    static QList<QMap<QString, QString>> sinkInputs()
+    {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+        QList<QMap<QString, QString>> inputs;
+        if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0)
+            return inputs;
+        const QRegularExpression property(QStringLiteral("^\\s+([a-z0-9_.]+) = \"(.*)\"$"));
+        for (const QString &line : QString::fromUtf8(pactl.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("Sink Input #")))
+                inputs.append(QMap<QString, QString>());
+            const QRegularExpressionMatch match = property.match(line);
+            if (match.hasMatch() && !inputs.isEmpty())
+                inputs.last().insert(match.captured(1), match.captured(2));
+        }
+        return inputs;
     }
 
     /// Records what reaches the sink, 44.1 kHz 16-bit stereo, until stopRecording().

@@ -1,10 +1,13 @@
 // SPDX-FileCopyrightText: 2026 Zandavo developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The sound output on a private PulseAudio server through SDL's pulseaudio driver: what a round plays
-// reaches the sink, the sink suspends once the game idles, and a server that goes away in the middle
-// of a round leaves the round timed and silent, said once, until a server is back.
+// reaches the sink, the sink suspends once the game idles, a server that goes away or hangs (stopped
+// by SIGSTOP) at start-up or in the middle of a round leaves the round timed and silent, said once,
+// until a server is back; sounds asked for while the device comes up are heard from their start; and
+// the mixer shows the stream by the game's name, icon and role.
 
 #include "sound/pulseserver.h"
+#include "sound/soundmodule.h"
 #include "sound/sdlsoundoutput.h"
 #include "sound/segments.h"
 #include "sound/stderrcapture.h"
@@ -78,6 +81,10 @@ private slots:
 
     void roundReachesTheSinkThenItSuspends();
     void serverGoneMidRound();
+    void soundsWaitForTheDeviceComingUp();
+    void hungServerLeavesTheRoundTimedAndSilent_data();
+    void hungServerLeavesTheRoundTimedAndSilent();
+    void streamIsNamed();
 
 private:
     bool play(SdlSoundOutput &output, const Piece &piece);
@@ -91,6 +98,7 @@ void TestPulseSound::initTestCase()
     if (!PulseServer::available())
         QSKIP("pulseaudio and pulseaudio-utils are not installed (bash scripts/setup.sh installs them)");
     qputenv("SDL_AUDIODRIVER", "pulseaudio");
+    soundmodule::describeStream();
 }
 
 void TestPulseSound::init()
@@ -205,6 +213,118 @@ void TestPulseSound::serverGoneMidRound()
     QVERIFY2(ours[1].startsWith(QLatin1String("zandavo: sound is back (pulseaudio)")), qPrintable(ours[1]));
     QCOMPARE(heard.size(), 1);
     QVERIFY(heard[0].id == 8 && heard[0].first < 2048 && heard[0].last == testwav::framesFor(kMs, 44100) - 1);
+}
+
+void TestPulseSound::soundsWaitForTheDeviceComingUp()
+{
+    // The server stopped: the device cannot come up until it goes on. A sound is asked for, cut off by
+    // the next 150 ms later, which is waited for; the server goes on meanwhile.
+    QVERIFY(m_server->startRecording());
+    m_server->suspend();
+    auto output = std::make_unique<SdlSoundOutput>(kGrace, std::chrono::seconds(120));
+    QElapsedTimer clock;
+    clock.start();
+    output->open(pathOf(1));
+    const qint64 askedFrom = clock.nsecsElapsed();
+    output->play(false);
+    const qint64 askedTo = clock.nsecsElapsed();
+    QThread::msleep(150);
+    const qint64 cutFrom = clock.nsecsElapsed();
+    output->open(pathOf(2));
+    const qint64 cutTo = clock.nsecsElapsed();
+    std::thread resumer([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        m_server->resume();
+    });
+    output->play(true);
+    resumer.join();
+    const QList<Segment> segments = segmentsOf(samplesOf(m_server->stopRecording()));
+    output.reset();
+
+    // The first from its start for as long as it had before the cut, as a player at a working device
+    // would have heard it; then the second whole.
+    const QList<Heard> heard = soundsIn(segments);
+    QVERIFY2(heard.size() == 2, qPrintable(describe(segments)));
+    const auto framesIn = [](qint64 ns) { return int(ns * 44100 / 1'000'000'000); };
+    // From its start, but for a dropout on a busy machine as the stream starts.
+    QVERIFY2(heard[0].id == 1 && heard[0].first < 2048, qPrintable(describe(segments)));
+    const int cutFrames = heard[0].last + 1;
+    QVERIFY2(cutFrames >= framesIn(cutFrom - askedTo) - 1 && cutFrames <= framesIn(cutTo - askedFrom) + 1,
+             qPrintable(QStringLiteral("%1 frames, cut between %2 and %3; %4")
+                            .arg(cutFrames)
+                            .arg(framesIn(cutFrom - askedTo))
+                            .arg(framesIn(cutTo - askedFrom))
+                            .arg(describe(segments))));
+    QVERIFY2(heard[1].id == 2 && heard[1].first < 2048 && heard[1].last == testwav::framesFor(kMs, 44100) - 1,
+             qPrintable(describe(segments)));
+}
+
+void TestPulseSound::hungServerLeavesTheRoundTimedAndSilent_data()
+{
+    QTest::addColumn<bool>("atStart");
+    QTest::newRow("stopped before the first sound") << true;
+    QTest::newRow("stopped in the middle of a round") << false;
+}
+
+void TestPulseSound::hungServerLeavesTheRoundTimedAndSilent()
+{
+    QFETCH(bool, atStart);
+    StderrCapture capture(m_dir->filePath(QStringLiteral("stderr.txt")));
+    constexpr std::chrono::milliseconds readyWait{500};
+    std::unique_ptr<SdlSoundOutput> output;
+    if (atStart) {
+        m_server->suspend();
+        output = std::make_unique<SdlSoundOutput>(kGrace, readyWait);
+    } else {
+        output = std::make_unique<SdlSoundOutput>(kGrace, readyWait);
+        QVERIFY(play(*output, {2, false, 75}));
+        QVERIFY(play(*output, {3, true, 0}));
+        m_server->suspend();
+    }
+
+    // Every sound returns, the waited ones after their length, twice through.
+    for (int round = 0; round < 2; ++round) {
+        for (const Piece &piece : kRound)
+            QVERIFY(play(*output, piece));
+    }
+
+    // The server goes on: sound is back with the next sounds.
+    m_server->resume();
+    QVERIFY(m_server->startRecording());
+    QList<Segment> segments;
+    for (int tries = 0; tries < 50 && segments.isEmpty(); ++tries) {
+        QVERIFY(play(*output, {8, true, 100}));
+        segments = segmentsOf(samplesOf(m_server->stopRecording()));
+        if (segments.isEmpty())
+            QVERIFY(m_server->startRecording());
+    }
+    output.reset();
+    const QStringList ours = capture.lines().filter(QRegularExpression(QStringLiteral("^zandavo:")));
+    const QList<Heard> heard = soundsIn(segments);
+    // Heard whole; before it at most the little the server still held from before it hung.
+    const QString said = describe(segments) + QLatin1Char('\n') + ours.join(QLatin1Char('\n'));
+    QVERIFY2(!heard.isEmpty() && heard.last().id == 8 && heard.last().first < 2048
+                 && heard.last().last == testwav::framesFor(kMs, 44100) - 1,
+             qPrintable(said));
+    for (qsizetype i = 0; i + 1 < heard.size(); ++i)
+        QVERIFY2(!atStart && heard[i].last - heard[i].first < 2048, qPrintable(said));
+
+    QVERIFY2(ours.size() == 2, qPrintable(ours.join(QLatin1Char('\n'))));
+    QVERIFY2(ours[0].startsWith(QLatin1String("zandavo: the sound device does not answer")), qPrintable(ours[0]));
+    QVERIFY2(ours[1].startsWith(QLatin1String("zandavo: sound is back (pulseaudio)")), qPrintable(ours[1]));
+}
+
+void TestPulseSound::streamIsNamed()
+{
+    SdlSoundOutput output(kGrace);
+    output.open(pathOf(7));
+    output.play(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!PulseServer::sinkInputs().isEmpty(), 10000);
+    const QMap<QString, QString> stream = PulseServer::sinkInputs().constFirst();
+    QCOMPARE(stream.value(QStringLiteral("application.name")), QStringLiteral("Zandavo"));
+    QCOMPARE(stream.value(QStringLiteral("media.name")), QStringLiteral("Zandavo"));
+    QCOMPARE(stream.value(QStringLiteral("media.role")), QStringLiteral("game"));
+    QCOMPARE(stream.value(QStringLiteral("application.icon_name")), QStringLiteral("io.github.zandavo.zandavo"));
 }
 
 QTEST_GUILESS_MAIN(TestPulseSound)

@@ -132,8 +132,9 @@ void TestSdlSoundDisk::driverAndFallback()
 
     StderrCapture capture(m_dir->filePath("stderr.txt"));
     m_output = std::make_unique<SdlSoundOutput>();
-    const QStringList ours = capture.lines().filter(QRegularExpression("^zandavo:"));
+    // The driver starts on the output's worker: known once it has, with its notice said.
     QCOMPARE(m_output->driverName(), driver);
+    const QStringList ours = capture.lines().filter(QRegularExpression("^zandavo:"));
     if (notice) {
         QCOMPARE(ours.size(), 1);
         QVERIFY2(ours[0].startsWith("zandavo: no sound device (") && ours[0].contains("silent"), qPrintable(ours[0]));
