@@ -37,8 +37,9 @@
 namespace {
 
 constexpr int FreeSteps = 5;
-constexpr int Runs = 4;
-constexpr int SoundCalls = 2000;
+// A smoke run (ZANDAVO_BENCH_SMOKE=1): one reel run, a few sound calls.
+const int Runs = bench::sized(4, 1);
+const int SoundCalls = bench::sized(2000, 100);
 
 /// The schedule from the start click: the first tick, the free steps, then the slowing gaps.
 std::vector<double> schedule()

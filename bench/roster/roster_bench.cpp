@@ -26,8 +26,10 @@
 
 namespace {
 
-constexpr int Players = 100000;
-constexpr int Runs = 7;
+// A smoke run (ZANDAVO_BENCH_SMOKE=1): 1,000 players, two runs.
+const int Players = bench::sized(100000, 1000);
+const int Runs = bench::sized(7, 2);
+const std::string PlayersText = bench::sized<std::string>("100,000", "1,000");
 constexpr const char *Area = "roster";
 
 double msSince(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; }
@@ -153,7 +155,7 @@ int main(int argc, char *argv[])
         const double copied = median(floor);
         std::printf("  copy of the file: min %.2f / median %.2f / max %.2f ms\n", bench::stats(floor).min, copied,
                     bench::stats(floor).max);
-        bench::result(Area, "file start-up (open + list 100,000 players) less the empty file's", median(full) - median(none),
+        bench::result(Area, "file start-up (open + list " + PlayersText + " players) less the empty file's", median(full) - median(none),
                       copied, "ms", 2, "<= 300 ms", median(full) - median(none) <= 300);
 
         Roster roster;
@@ -183,7 +185,7 @@ int main(int argc, char *argv[])
             roster.save(roster.loaded().balance() + 1, roster.loaded().rounds());
             save.push_back(msSince(timer));
         }
-        bench::note(Area, "duplicate check over 100,000 names", median(duplicate), copied, "ms", 2);
+        bench::note(Area, "duplicate check over " + PlayersText + " names", median(duplicate), copied, "ms", 2);
         bench::note(Area, "load one player (with the check that the file still holds it)", median(load), copied, "ms", 3);
         bench::note(Area, "save one player: write", median(write), copied, "ms", 3);
         bench::note(Area, "save one player: write and sync (fsync, the disk's own time)", median(save), copied, "ms", 2);
@@ -199,10 +201,10 @@ int main(int argc, char *argv[])
         if (QFileInfo(big).size() != qint64(Players + 1 - Runs) * RosterRecord::Size)
             qFatal("removal left %lld bytes", qlonglong(QFileInfo(big).size()));
         const double removed = median(removal);
-        bench::result(Area, "removal of the first of 100,000 players, file only", removed, copied, "ms", 2, "<= 50 ms",
+        bench::result(Area, "removal of the first of " + PlayersText + " players, file only", removed, copied, "ms", 2, "<= 50 ms",
                       removed <= 50);
         const double clicked = median(removalThroughWindow());
-        bench::result(Area, "removal of the first of 100,000 players, clear button to list painted", clicked, copied,
+        bench::result(Area, "removal of the first of " + PlayersText + " players, clear button to list painted", clicked, copied,
                       "ms", 2, "<= 50 ms", clicked <= 50);
         const ListCosts each = bareList(false), uniform = bareList(true);
         std::printf("  a plain QListWidget of %d lines: filled and painted %.1f ms, first line removed and painted "

@@ -29,8 +29,8 @@
 namespace {
 
 constexpr const char *Area = "sound";
-constexpr int Calls = 2000;
-constexpr int Ticks = 40;
+const int Calls = bench::sized(2000, 100); // ZANDAVO_BENCH_SMOKE=1: a short run
+const int Ticks = bench::sized(40, 4);
 constexpr double TargetUs = 500;
 const QString Waited = QStringLiteral("data\\Auswert1.wav");
 
@@ -258,7 +258,7 @@ int main(int argc, char *argv[])
 
     // The device let go while idle: the first sound opens it again. Floor: a device kept open. With
     // 300 ms the server still runs its sink; after 2 s it has suspended it (module-suspend-on-idle).
-    constexpr int Idles = 8;
+    const int Idles = bench::sized(8, 1);
     for (const int idleMs : {300, 2000}) {
         const AfterIdle idle = afterIdle(Idles, idleMs);
         const bench::Stats first = bench::stats(idle.firstMs), last = bench::stats(idle.lastMs);

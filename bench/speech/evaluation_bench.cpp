@@ -4,7 +4,8 @@
 // From the fifteenth progress tick to the evaluation box on the screen: the tick's handler (the
 // evaluation sound, then the evaluation) and the first paint of the box. Measured with a sound output
 // that plays nothing, so only the game's own time is left; then with the game's SDL output on the
-// silent dummy driver, where the evaluation sound's own length is taken off.
+// silent dummy driver, where the evaluation sound's own length is taken off. A smoke run
+// (ZANDAVO_BENCH_SMOKE=1) makes a few evaluations.
 
 #include "tests/support/controls.h"
 #include "app/glform.h"
@@ -103,7 +104,7 @@ int main(int argc, char *argv[])
             qFatal("no player");
         std::vector<double> handler, shown;
         evaluate(form); // warm-up: first paint of the box's fonts and glyphs
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < bench::sized(200, 5); ++i) {
             const Timing t = evaluate(form);
             handler.push_back(t.handlerMs);
             shown.push_back(t.shownMs);
@@ -119,7 +120,7 @@ int main(int argc, char *argv[])
         if (!round_test::newPlayer(form, QStringLiteral("Bench"))) // 250: enough for every round of 1
             qFatal("no player");
         std::vector<double> handler, shown;
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < bench::sized(6, 1); ++i) {
             const Timing t = evaluate(form);
             const double sound = lengthMs(t.sound);
             handler.push_back(t.handlerMs - sound);

@@ -9,8 +9,10 @@
 //  - start-up is measured from just before fork() to that first paint;
 //  - memory (VmRSS) and context switches are read from /proc after 2 s of idling, the timer
 //    events the program handles in the 3 s after that are counted by the probe.
+// The probe is asked for by the environment (ZANDAVO_PROBE, see windowprobe.h).
 //
 // startup_bench [--rounds N] [--idle-runs N]
+// With ZANDAVO_BENCH_SMOKE=1: 1,000 players, one round, one idle run of 0.5 s.
 
 #include "bench/support/report.h"
 #include "bench/support/rosterfile.h"
@@ -37,7 +39,8 @@
 
 namespace {
 
-constexpr int Players = 100000;
+const int Players = bench::sized(100000, 1000);
+const std::string PlayersText = bench::sized<std::string>("100,000", "1,000");
 
 long long monotonicNs()
 {
@@ -139,8 +142,9 @@ Run start(const QString &program, const QString &dir, bool idle)
     const QByteArray path = QFile::encodeName(program);
     const QByteArray workDir = QFile::encodeName(dir);
     const QByteArray errPath = QFile::encodeName(dir + QStringLiteral("/stderr.txt"));
-    const char *mode = idle ? "--probe=idle" : "--probe=exit";
-    char *const argv[] = {const_cast<char *>(path.constData()), const_cast<char *>(mode), nullptr};
+    char *const argv[] = {const_cast<char *>(path.constData()), nullptr};
+    // Set here rather than in the child: between fork and exec only async-signal-safe calls.
+    qputenv("ZANDAVO_PROBE", idle ? "idle" : "exit");
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0)
         qFatal("pipe: %s", std::strerror(errno));
@@ -247,8 +251,8 @@ int main(int argc, char *argv[])
         qputenv("SDL_AUDIODRIVER", "dummy");
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int rounds = intArgument(args, QStringLiteral("--rounds"), 15);
-    const int idleRuns = intArgument(args, QStringLiteral("--idle-runs"), 3);
+    const int rounds = intArgument(args, QStringLiteral("--rounds"), bench::sized(15, 1));
+    const int idleRuns = intArgument(args, QStringLiteral("--idle-runs"), bench::sized(3, 1));
     const QString here = QCoreApplication::applicationDirPath();
     const QString qpa = qEnvironmentVariable("QT_QPA_PLATFORM");
     const char *area = qpa == QLatin1String("offscreen") ? "startup" : "startup-xcb";
@@ -258,7 +262,8 @@ int main(int argc, char *argv[])
         qFatal("no temporary folder");
     Subject bare{"bare QMainWindow", here + QStringLiteral("/bench_bare_window"), makeWorkDir(root, QStringLiteral("bare"), 0)};
     Subject empty{"game, empty roster", here + QStringLiteral("/bench_game_window"), makeWorkDir(root, QStringLiteral("empty"), 0)};
-    Subject full{"game, 100,000 players", here + QStringLiteral("/bench_game_window"), makeWorkDir(root, QStringLiteral("full"), Players)};
+    const std::string fullName = "game, " + PlayersText + " players";
+    Subject full{fullName.c_str(), here + QStringLiteral("/bench_game_window"), makeWorkDir(root, QStringLiteral("full"), Players)};
     Subject *subjects[] = {&bare, &empty, &full};
 
     std::printf("start-up under QPA '%s', SDL_AUDIODRIVER '%s': %d rounds of the three, the first one discarded\n",
@@ -284,7 +289,7 @@ int main(int argc, char *argv[])
     const double fullMs = bench::stats(full.paint).median;
     bench::result(area, "start-up to first paint, empty roster (floor: bare QMainWindow)", emptyMs, bareMs, "ms", 1,
                   "<= 1.3x", emptyMs <= 1.3 * bareMs);
-    bench::result(area, "start-up to first paint, 100,000 players (floor: empty roster)", fullMs, emptyMs, "ms", 1,
+    bench::result(area, "start-up to first paint, " + PlayersText + " players (floor: empty roster)", fullMs, emptyMs, "ms", 1,
                   "<= +300 ms", fullMs - emptyMs <= 300);
 
     std::printf("idle: %d runs each; VmRSS and context switches from /proc, 2 s after the first paint and 3 s later\n",
@@ -327,7 +332,7 @@ int main(int argc, char *argv[])
     }
     bench::result(area, "VmRSS after 2 s idle, empty roster (floor: bare QMainWindow)", idle[&empty].rssMb,
                   idle[&bare].rssMb, "MB", 1, "<= 1.3x", idle[&empty].rssMb <= 1.3 * idle[&bare].rssMb);
-    bench::note(area, "VmRSS after 2 s idle, 100,000 players (floor: bare QMainWindow)", idle[&full].rssMb,
+    bench::note(area, "VmRSS after 2 s idle, " + PlayersText + " players (floor: bare QMainWindow)", idle[&full].rssMb,
                 idle[&bare].rssMb, "MB", 1);
     bench::result(area, "own timer wake-ups per second while idle (floor: bare window's timer events)",
                   idle[&empty].ownPerS, idle[&bare].timersPerS, "/s", 2, "0", idle[&empty].ownPerS == 0);

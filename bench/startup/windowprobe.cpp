@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "bench/startup/windowprobe.h"
+#include "bench/support/report.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -19,8 +20,9 @@ bool ownTimer(const QObject *receiver)
     return receiver->parent() && receiver->parent()->inherits("GameTimer");
 }
 
-constexpr int SettleMs = 2000;
-constexpr int CountMs = 3000;
+// A smoke run only shows that the idle report still comes.
+const int SettleMs = bench::sized(2000, 200);
+const int CountMs = bench::sized(3000, 300);
 
 long long monotonicNs()
 {
@@ -110,9 +112,10 @@ private:
 
 void installProbe()
 {
-    const QStringList args = QCoreApplication::arguments();
-    const bool exit = args.contains(QStringLiteral("--probe=exit"));
-    const bool idle = args.contains(QStringLiteral("--probe=idle"));
+    // By the environment: the game's own command line takes no options but its own and Qt's.
+    const QByteArray mode = qgetenv("ZANDAVO_PROBE");
+    const bool exit = mode == "exit";
+    const bool idle = mode == "idle";
     if (!exit && !idle)
         return;
     auto *probe = new Probe(idle);

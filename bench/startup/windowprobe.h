@@ -5,11 +5,12 @@
 // Linked into both windows that startup_bench starts (the game and a bare QMainWindow): it hooks
 // into QApplication as it is constructed, so the program's own main() stays exactly as it is.
 //
-// Command line (unknown to the program itself, so it ignores it):
-//   --probe=exit   print "painted <ns>" at the main window's first paint, "frame <ns>" when the
-//                  event loop turns again (the whole first frame is on screen), then quit
-//   --probe=idle   the same, then stay: after 2 s print "counting <ns>", count the timer events of
-//                  the next 3 s, print them and "idle-done <ns>", and wait to be killed
+// Asked for by the environment, so the program's own command line stays as it is:
+//   ZANDAVO_PROBE=exit   print "painted <ns>" at the main window's first paint, "frame <ns>" when the
+//                        event loop turns again (the whole first frame is on screen), then quit
+//   ZANDAVO_PROBE=idle   the same, then stay: after 2 s print "counting <ns>", count the timer
+//                        events of the next 3 s, print them and "idle-done <ns>", and wait to be killed
+//                        (0.2 s and 0.3 s with ZANDAVO_BENCH_SMOKE=1)
 // Times are CLOCK_MONOTONIC nanoseconds, comparable with the bench's own clock.
 //
 // Timer events (and the kernel timers' notifier events) of a child of a GameTimer count as the

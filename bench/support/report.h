@@ -5,14 +5,29 @@
 // What every benchmark prints: figures summarised the same way, and one RESULT line per target with
 // the game's figure, the floor measured in the same run, their ratio and whether the target is met.
 // scripts/bench.sh gathers the RESULT lines into the closing summary.
+//
+// With ZANDAVO_BENCH_SMOKE=1 every benchmark makes a short run (fewer repetitions, smaller sizes) that
+// only shows it still runs to its end: the test command runs each so, and judges none of its figures.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace bench {
+
+/// A smoke run: short, its figures printed but not held against their targets.
+inline bool smoke()
+{
+    const char *value = std::getenv("ZANDAVO_BENCH_SMOKE");
+    return value && *value && std::strcmp(value, "0") != 0;
+}
+
+/// The first in a full run, the second in a smoke run.
+template <typename T> T sized(T full, T quick) { return smoke() ? quick : full; }
 
 struct Stats {
     std::size_t n = 0;
@@ -79,7 +94,7 @@ inline void result(const char *area, const std::string &figure, double game, dou
 {
     std::printf("RESULT %s | %s | game %s %s | floor %s | ratio %s | target %s | %s\n", area, plain(figure).c_str(),
                 number(game, decimals).c_str(), unit, std::isnan(floor) ? "-" : (number(floor, decimals) + " " + unit).c_str(),
-                ratioText(game, floor).c_str(), target.c_str(), met ? "met" : "NOT MET");
+                ratioText(game, floor).c_str(), target.c_str(), smoke() ? "smoke run, not judged" : met ? "met" : "NOT MET");
     std::fflush(stdout);
 }
 
