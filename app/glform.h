@@ -3,7 +3,7 @@
 
 #pragma once
 // The main window: the title sign with its lamp ring, the reels, the options group and the panels
-// that cover them in turn. Handlers keep the names the game's design gives them; each reads a
+// that cover them in turn. Handlers keep the game's own handler names; each reads a
 // passes its event to the Machine (the play state and the round) or the Roster (the players and the
 // champion), and shows what they tell through their signals. The window's handlers are in
 // app/glform_*.cpp, one file per part of the game.
@@ -66,9 +66,7 @@ public:
     // Round and evaluation
     void SpiBitBtnClick(QObject *Sender);
     void SetzOkBtnClick(QObject *Sender);
-    void progress();
     void HilftimerTimer(QObject *Sender);
-    void Auswertung();
     void HilfTimer2Timer(QObject *Sender);
     void BitBtn2Click(QObject *Sender);
     void Gameov2BtnClick(QObject *Sender);
@@ -125,7 +123,7 @@ private:
     // Places a stake beyond 32 bits, which no round can place, to test the withdrawal against it.
     friend class WithdrawalTest;
 
-    // Controls used by the handlers, named as in the design.
+    // Controls used by the handlers, by the game's control names.
     QLabel *Label2 = nullptr;
     QLineEdit *ErhalterEdit = nullptr, *HilfEdit = nullptr, *HilfmirEdit = nullptr;
     QLineEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr;

@@ -63,19 +63,9 @@ void TGlForm::SetzOkBtnClick(QObject *)
     }
 }
 
-void TGlForm::progress()
-{
-    m_machine->startProgress();
-}
-
 void TGlForm::HilftimerTimer(QObject *)
 {
     m_machine->progressTick();
-}
-
-void TGlForm::Auswertung()
-{
-    m_machine->evaluate();
 }
 
 void TGlForm::HilfTimer2Timer(QObject *)

@@ -31,7 +31,7 @@ void TGlForm::OkgetButtonClick(QObject *)
     case withdrawal::Verdict::Allowed:
         break;
     }
-    // Written for the design's sake; the cheque takes the payee from the roster.
+    // The payee's field is filled as the game always filled it; the cheque takes the payee from the roster.
     HilfmirEdit->setText(m_roster.playerName());
     try {
         m_printForm->showCheque();

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// The main window's controls by the names the design gives them, found the way the game finds them.
+// The main window's controls by the game's control names, found the way the game finds them.
 
 #include "app/glform.h"
 #include "machine/gametimer.h"
