@@ -124,7 +124,7 @@ template <typename Make> DeviceFigures onDevice(Make make)
             player.Play();
             QThread::usleep(60000 + (i * 3700) % 23000); // the tick is 50 ms: it ends before the next
         }
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < bench::sized(3, 1); ++i) {
             player.FileName = Waited;
             player.Open();
             player.Wait = true;

@@ -12,7 +12,7 @@
 // The probe is asked for by the environment (ZANDAVO_PROBE, see windowprobe.h).
 //
 // startup_bench [--rounds N] [--idle-runs N]
-// With ZANDAVO_BENCH_SMOKE=1: 1,000 players, one round, one idle run of 0.5 s.
+// With ZANDAVO_BENCH_SMOKE=1: 1,000 players, one round (none discarded), one idle run of 0.5 s.
 
 #include "bench/support/report.h"
 #include "bench/support/rosterfile.h"
@@ -268,7 +268,8 @@ int main(int argc, char *argv[])
 
     std::printf("start-up under QPA '%s', SDL_AUDIODRIVER '%s': %d rounds of the three, the first one discarded\n",
                 qPrintable(qpa), qgetenv("SDL_AUDIODRIVER").constData(), rounds);
-    for (int round = 0; round <= rounds; ++round) {
+    // A smoke run keeps its one round: it only shows that every subject starts and paints.
+    for (int round = bench::sized(0, 1); round <= rounds; ++round) {
         for (Subject *s : subjects) {
             const Run run = start(s->program, s->dir, false);
             if (!run.ok)

@@ -35,7 +35,8 @@ listener=
 if [ "${ZANDAVO_PULSE_LISTEN:-0}" = 1 ]; then
   parec -d zandavo_bench.monitor --raw --latency-msec=20 /dev/null &
   listener=$!
-  sleep 2
+  # A smoke run (ZANDAVO_BENCH_SMOKE=1) only needs the listener there, not settled.
+  if [ -n "${ZANDAVO_BENCH_SMOKE:-}" ] && [ "$ZANDAVO_BENCH_SMOKE" != 0 ]; then sleep 0.5; else sleep 2; fi
 fi
 
 switches() { cat /proc/"$server"/task/*/status | awk '/ctxt_switches/ { n += $2 } END { print n }'; }
