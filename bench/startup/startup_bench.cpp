@@ -266,8 +266,9 @@ int main(int argc, char *argv[])
     Subject full{fullName.c_str(), here + QStringLiteral("/bench_game_window"), makeWorkDir(root, QStringLiteral("full"), Players)};
     Subject *subjects[] = {&bare, &empty, &full};
 
-    std::printf("start-up under QPA '%s', SDL_AUDIODRIVER '%s': %d rounds of the three, the first one discarded\n",
-                qPrintable(qpa), qgetenv("SDL_AUDIODRIVER").constData(), rounds);
+    std::printf("start-up under QPA '%s', SDL_AUDIODRIVER '%s': %d rounds of the three, %s\n", qPrintable(qpa),
+                qgetenv("SDL_AUDIODRIVER").constData(), rounds,
+                bench::smoke() ? "a smoke run: none discarded" : "the first one discarded");
     // A smoke run keeps its one round: it only shows that every subject starts and paints.
     for (int round = bench::sized(0, 1); round <= rounds; ++round) {
         for (Subject *s : subjects) {
@@ -293,8 +294,8 @@ int main(int argc, char *argv[])
     bench::result(area, "start-up to first paint, " + PlayersText + " players (floor: empty roster)", fullMs, emptyMs, "ms", 1,
                   "<= +300 ms", fullMs - emptyMs <= 300);
 
-    std::printf("idle: %d runs each; VmRSS and context switches from /proc, 2 s after the first paint and 3 s later\n",
-                idleRuns);
+    std::printf("idle: %d runs each; VmRSS and context switches from /proc, %s after the first paint and %s later\n",
+                idleRuns, bench::smoke() ? "0.2 s" : "2 s", bench::smoke() ? "0.3 s" : "3 s");
     for (int i = 0; i < idleRuns; ++i) {
         for (Subject *s : subjects) {
             const Run run = start(s->program, s->dir, true);
