@@ -2,21 +2,70 @@
 # SPDX-FileCopyrightText: 2026 Zandavo developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-# The whole test suite once under AddressSanitizer and UndefinedBehaviorSanitizer, built in
-# build-asan/ with -DZANDAVO_SANITIZE=ON. Any report fails the test that made it: UBSan stops at
-# its first finding, ASan at any bad access, and LeakSanitizer checks every test at its exit.
+# The tests under the sanitizers. A red run is a finding in the game's own code: reports from the
+# system libraries under it are suppressed by name in scripts/sanitizers/ (each entry says why).
 #
-#   bash scripts/sanitize.sh [ctest arguments, e.g. -R tst_crash]
+#   bash scripts/sanitize.sh [address|thread|all] [ctest arguments, e.g. -R tst_crash]
 #
-# The build takes a while (every file twice as slow to compile); the suite about three times its
-# usual time.
+# address (the default): the whole suite built with -DZANDAVO_SANITIZE=address in build-asan/:
+#   AddressSanitizer (with use-after-return detection), LeakSanitizer at every test's exit and
+#   UndefinedBehaviorSanitizer stopping at its first finding. Then the core's tests (label core,
+#   no window and no sound under them) once more with strict_string_checks, which libxkbcommon
+#   under the window does not pass.
+# thread: ThreadSanitizer, -DZANDAVO_SANITIZE=thread in build-tsan/, on the code with threads of
+#   its own: the sound tests and the window tests that play through the real SDL output, on SDL's
+#   dummy driver and on a private PulseAudio server (the tests that need one start their own).
+#   Only those targets are built.
+# all: both, one after the other; fails if either did.
+#
+# The address build takes a while (every file twice as slow to compile); the suite about three
+# times its usual time. The thread build is a tenth of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+mode=address
+case "${1:-}" in
+  address|thread|all) mode=$1; shift ;;
+esac
 bash scripts/setup.sh test
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANDAVO_SANITIZE=ON >/dev/null
-ninja -C build-asan
-
+supp="$PWD/scripts/sanitizers"
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-ctest --test-dir build-asan --output-on-failure -j2 "$@"
+
+run_address() {
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
+    -DZANDAVO_SANITIZE=address >/dev/null
+  ninja -C build-asan
+  local asan=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
+  export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  ASAN_OPTIONS=$asan ctest --test-dir build-asan --output-on-failure -j2 "$@"
+  ASAN_OPTIONS=$asan:strict_string_checks=1 ctest --test-dir build-asan --output-on-failure -j2 -L core "$@"
+}
+
+# The tests whose code runs on more than one thread: SDL's audio callback, the sound loader, the
+# deferred start of the output.
+thread_tests=(tst_sdlsoundoutput tst_sdlsounddisk tst_deferredsound tst_pulsesound
+  tst_brokensounds tst_realtimeround tst_spokenbalance)
+
+run_thread() {
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
+    -DZANDAVO_SANITIZE=thread >/dev/null
+  ninja -C build-tsan "${thread_tests[@]}" zandavo_sound_sdl
+  # A report fails the test at its exit (exit code 66), after every report of the run is printed.
+  export TSAN_OPTIONS="suppressions=$supp/tsan.supp:print_suppressions=0:second_deadlock_stack=1:history_size=4"
+  local regex
+  regex="^($(IFS='|'; echo "${thread_tests[*]}"))\$"
+  ctest --test-dir build-tsan --output-on-failure -j2 -R "$regex" "$@"
+}
+
+case $mode in
+  address) run_address "$@" ;;
+  thread) run_thread "$@" ;;
+  all)
+    status=0
+    run_address "$@" || status=1
+    run_thread "$@" || status=1
+    exit $status
+    ;;
+esac
