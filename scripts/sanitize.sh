@@ -53,7 +53,8 @@ run_thread() {
     -DZANDAVO_SANITIZE=thread >/dev/null
   ninja -C build-tsan "${thread_tests[@]}" zandavo_sound_sdl
   # A report fails the test at its exit (exit code 66), after every report of the run is printed.
-  export TSAN_OPTIONS="suppressions=$supp/tsan.supp:print_suppressions=0:second_deadlock_stack=1:history_size=4"
+  # die_after_fork=0: QProcess (the private PulseAudio server, the recorder) forks and execs at once.
+  export TSAN_OPTIONS="suppressions=$supp/tsan.supp:print_suppressions=0:second_deadlock_stack=1:history_size=4:die_after_fork=0"
   local regex
   regex="^($(IFS='|'; echo "${thread_tests[*]}"))\$"
   ctest --test-dir build-tsan --output-on-failure -j2 -R "$regex" "$@"

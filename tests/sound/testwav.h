@@ -64,7 +64,8 @@ inline QList<qint16> readRaw(const QString &path)
         return {};
     const QByteArray bytes = file.readAll();
     QList<qint16> samples(bytes.size() / 2);
-    memcpy(samples.data(), bytes.constData(), size_t(samples.size()) * 2);
+    if (!samples.isEmpty()) // an empty list has no storage: memcpy must not see its null pointer
+        memcpy(samples.data(), bytes.constData(), size_t(samples.size()) * 2);
     return samples;
 }
 
