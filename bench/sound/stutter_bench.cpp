@@ -71,13 +71,13 @@ class Monitor {
 public:
     void start()
     {
-        pa_sample_spec spec{PA_SAMPLE_S16LE, Rate, Channels};
+        pa_sample_spec format{PA_SAMPLE_S16LE, Rate, Channels};
         pa_buffer_attr attr{};
         attr.maxlength = std::uint32_t(-1);
         attr.fragsize = 256 * 4;
         int error = 0;
         const QByteArray source = QByteArray(PulseServer::kSink) + ".monitor";
-        m_pa = pa_simple_new(nullptr, "stutter_bench", PA_STREAM_RECORD, source.constData(), "monitor", &spec,
+        m_pa = pa_simple_new(nullptr, "stutter_bench", PA_STREAM_RECORD, source.constData(), "monitor", &format,
                              nullptr, &attr, &error);
         if (!m_pa)
             qFatal("cannot record the sink: %s", pa_strerror(error));
