@@ -3,9 +3,9 @@
 // The rules as plain functions, without a window: the reels' pictures and slowing steps, the lamp
 // ring, what a round pays (with the cap on the balance), what may be withdrawn, and the spoken words.
 
-#include "cheque/withdrawal.h"
 #include "machine/evaluation.h"
 #include "machine/reels.h"
+#include "machine/withdrawal.h"
 #include "sound/numberwords.h"
 
 #include <QStringList>
