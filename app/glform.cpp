@@ -50,7 +50,7 @@ TGlForm::TGlForm(const Platform &platform, QWidget *parent)
     Hilftimer = new GameTimer(QStringLiteral("Hilftimer"), 1000, this);
     HilfTimer2 = new GameTimer(QStringLiteral("HilfTimer2"), 100, this);
 
-    m_machine = new Machine(*Timer1, *Hilftimer, *HilfTimer2, this);
+    m_game = new Game(*Timer1, *Hilftimer, *HilfTimer2, *platform.clock, *this, this);
 
     buildControls();
     bindControls();

@@ -3,15 +3,15 @@
 
 #pragma once
 // The main window: the title sign with its lamp ring, the reels, the options group and the panels
-// that cover them in turn. Handlers keep the game's own handler names; each reads a
-// passes its event to the Machine (the play state and the round) or the Roster (the players and the
-// champion), and shows what they tell through their signals. The window's handlers are in
-// app/glform_*.cpp, one file per part of the game.
+// that cover them in turn. Handlers keep the game's own handler names; each passes its event to the
+// Game (the machine and the roster, and the rules where they meet) in one call, and shows what it
+// answers and what the machine and the roster tell through their signals. The window's handlers
+// are in app/glform_*.cpp, one file per part of the game.
 
+#include "core/chequeoutput.h"
 #include "core/platform.h"
+#include "game/game.h"
 #include "machine/gametimer.h"
-#include "machine/machine.h"
-#include "roster/roster.h"
 #include "sound/mediaplayer.h"
 
 #include <QHash>
@@ -30,7 +30,7 @@ class QFrame;
 class QMenu;
 class QAction;
 
-class TGlForm : public QMainWindow {
+class TGlForm : public QMainWindow, private ChequeOutput {
     Q_OBJECT
 public:
     explicit TGlForm(const Platform &platform, QWidget *parent = nullptr);
@@ -53,6 +53,8 @@ public:
 
     // Sound
     void Mukke(QObject *Sender);
+    /// An effect the machine asks for, by its name.
+    void playEffect(Machine::Sound sound);
     void sprechen(qint64 amount);
     void sound(const QString &word);
 
@@ -102,11 +104,14 @@ public:
 
     MediaPlayer MediaPlayer1;
 
+    /// The machine, the roster and the rules where they meet.
+    const Game &game() const { return *m_game; }
+
     /// The play state and the round.
-    const Machine &machine() const { return *m_machine; }
+    const Machine &machine() const { return m_game->machine(); }
 
     /// The roster file, the champion and the player list, and the current player.
-    const Roster &roster() const { return m_roster; }
+    const Roster &roster() const { return m_game->roster(); }
 
     /// Runs a handler the way every event is run: an error that leaves it ends it there and is shown
     /// in the error display; the program goes on.
@@ -180,9 +185,11 @@ private:
     /// the running handler has finished, and is silent from then on: the game goes on without it.
     void playCurrentSound(bool wait);
 
+    /// A withdrawal's cheque: the payee's field filled, then the cheque window shown and printed.
+    void printCheque(const Cheque &cheque) override;
+
     Platform m_platform;
-    Roster m_roster;
-    Machine *m_machine = nullptr;
+    Game *m_game = nullptr;
     QHash<QString, QWidget *> m_controls;
     QSet<QString> m_reportedSounds;
     TPrintForm *m_printForm = nullptr;

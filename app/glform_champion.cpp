@@ -12,30 +12,30 @@
 
 void TGlForm::RekBitBtnClick(QObject *)
 {
+    neuerRekord();
     pankonfig();
 }
 
 void TGlForm::pankonfig()
 {
-    if (m_machine->balance() > m_roster.champion().balance())
-        neuerRekord();
     Mukke(Image1);
     RekordPan->show();
-    NameEdit->setText(m_roster.champion().name());
-    GeldEdit->setText(QString::number(m_roster.champion().balance()));
-    SpieleEdit->setText(QString::number(m_roster.champion().rounds()));
-    DatumEdit->setText(m_roster.champion().date());
+    const RosterRecord &champion = m_game->roster().champion();
+    NameEdit->setText(champion.name());
+    GeldEdit->setText(QString::number(champion.balance()));
+    SpieleEdit->setText(QString::number(champion.rounds()));
+    DatumEdit->setText(champion.date());
 }
 
 void TGlForm::neuerRekord()
 {
-    m_roster.recordChampion(m_machine->balance(), m_machine->rounds(), m_platform.clock->shortDateText());
+    m_game->checkChampion();
 }
 
 void TGlForm::BitBtn3Click(QObject *)
 {
     RekordPan->hide();
-    if (m_machine->quitAfterChampion()) {
+    if (m_game->machine().quitAfterChampion()) {
         EndePanel->show();
         GetBitBtn->hide();
     }
@@ -43,8 +43,8 @@ void TGlForm::BitBtn3Click(QObject *)
 
 void TGlForm::BitBtn1Click(QObject *)
 {
-    if (m_machine->balance() > m_roster.champion().balance()) {
-        m_machine->setQuitAfterChampion(true);
+    // The player who beats the champion becomes it and sees the champion first.
+    if (m_game->quit()) {
         pankonfig();
     } else {
         EndePanel->show();

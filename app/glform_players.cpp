@@ -27,10 +27,11 @@ int selectedEntry(const QListWidget *list)
 
 void TGlForm::connectRoster()
 {
-    connect(&m_roster, &Roster::entryAdded, this, [this](const QString &line) { InitBox->addItem(line); });
-    connect(&m_roster, &Roster::entryChanged, this,
+    const Roster *roster = &m_game->roster();
+    connect(roster, &Roster::entryAdded, this, [this](const QString &line) { InitBox->addItem(line); });
+    connect(roster, &Roster::entryChanged, this,
             [this](int entry, const QString &line) { InitBox->item(entry)->setText(line); });
-    connect(&m_roster, &Roster::entryRemoved, this, [this](int entry) {
+    connect(roster, &Roster::entryRemoved, this, [this](int entry) {
         delete InitBox->takeItem(entry);
         // The list moves the selection on to the next entry by itself; a second click would then
         // remove that player too, without anyone having chosen it.
@@ -41,11 +42,11 @@ void TGlForm::connectRoster()
 void TGlForm::openRoster()
 {
     // Told once though nothing failed: a journal dropped at start-up, changes made without one.
-    m_roster.setNoticeHandler([this](const QString &text) { m_platform.dialogs->showError(withFullStop(text)); });
-    m_roster.open(RosterFileName, m_machine->rounds());
+    m_game->roster().setNoticeHandler([this](const QString &text) { m_platform.dialogs->showError(withFullStop(text)); });
+    m_game->open(RosterFileName);
     InitPanel->show();
     try {
-        m_roster.list([this](const QString &line) { InitBox->addItem(line); });
+        m_game->roster().list([this](const QString &line) { InitBox->addItem(line); });
     } catch (const std::bad_alloc &) {
         // The lines go first, so that the box telling the player has memory to be built with.
         InitBox->clear();
@@ -56,7 +57,7 @@ void TGlForm::openRoster()
 
 void TGlForm::closeRoster()
 {
-    m_roster.close();
+    m_game->close();
 }
 
 void TGlForm::InitnewBtnClick(QObject *)
@@ -67,29 +68,22 @@ void TGlForm::InitnewBtnClick(QObject *)
 
 void TGlForm::InitOKBtnClick(QObject *)
 {
-    const QString typed = Roster::asStored(InitEdit->text());
-    if (!typed.isEmpty() && m_roster.nameTaken(typed)) {
+    if (!m_game->newPlayer(InitEdit->text())) {
         m_platform.dialogs->showMessage(QStringLiteral("This name already exists!!"));
         return;
     }
-    m_roster.startNewPlayer(typed);
-    m_machine->setBalance(Machine::StartingBalance);
     InitabortButton->hide();
     InitEdit->clear();
     NamePanel->hide();
     InitPanel->hide();
     GetBitBtn->show();
-    // A new player has played no rounds.
-    m_machine->setRounds(0);
     Einstellungen();
 }
 
 void TGlForm::InitloadBtnClick(QObject *)
 {
-    if (!m_roster.load(selectedEntry(InitBox)))
+    if (!m_game->load(selectedEntry(InitBox)))
         return;
-    m_machine->setBalance(m_roster.loaded().balance());
-    m_machine->setRounds(m_roster.loaded().rounds());
     InitabortButton->hide();
     InitPanel->hide();
     GetBitBtn->show();
@@ -98,24 +92,26 @@ void TGlForm::InitloadBtnClick(QObject *)
 
 void TGlForm::InitclearBtnClick(QObject *)
 {
-    m_roster.remove(selectedEntry(InitBox));
+    m_game->remove(selectedEntry(InitBox));
 }
 
 void TGlForm::InitChangeBtnClick(QObject *)
 {
-    if (!m_roster.hasPlayers()) {
+    switch (m_game->beginRename(selectedEntry(InitBox))) {
+    case Game::RenameStart::NoPlayers:
         m_platform.dialogs->showMessage(QStringLiteral("not possible"));
         return;
-    }
-    const int k = selectedEntry(InitBox);
-    if (k < 0)
+    case Game::RenameStart::NoneChosen:
         return;
+    case Game::RenameStart::Begun:
+        break;
+    }
     NamePanel->show();
     InitNewLabel->hide();
     InitChangeLabel->show();
     InitOkBtn->hide();
     ChangeOkBtn->show();
-    InitEdit->setText(m_roster.beginRename(k));
+    InitEdit->setText(m_game->renameName());
     InitEdit->setFocus();
     InitBox->setEnabled(false);
     InitclearBtn->setEnabled(false);
@@ -124,15 +120,15 @@ void TGlForm::InitChangeBtnClick(QObject *)
 
 void TGlForm::ChangeOkBtnClick(QObject *)
 {
-    const int k = selectedEntry(InitBox);
-    if (k < 0)
+    switch (m_game->rename(selectedEntry(InitBox), InitEdit->text())) {
+    case Game::Rename::NoneChosen:
         return;
-    const QString typed = Roster::asStored(InitEdit->text());
-    if (m_roster.nameTaken(typed)) {
+    case Game::Rename::NameTaken:
         m_platform.dialogs->showMessage(QStringLiteral("This name already exists !!"));
         return;
+    case Game::Rename::Done:
+        break;
     }
-    m_roster.rename(k, typed);
     InitBox->setEnabled(true);
     InitclearBtn->setEnabled(true);
     InitChangeBtn->setEnabled(true);
@@ -164,6 +160,6 @@ void TGlForm::LoadBtnClick(QObject *)
 
 void TGlForm::SaveBtnClick(QObject *)
 {
-    m_roster.save(m_machine->balance(), m_machine->rounds());
+    m_game->save();
     m_platform.dialogs->showMessage(QStringLiteral("saved"));
 }

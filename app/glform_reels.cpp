@@ -45,7 +45,7 @@ void TGlForm::showLamps(int from, int to)
 
 void TGlForm::connectMachine()
 {
-    Machine *m = m_machine;
+    const Machine *m = &m_game->machine();
     connect(m, &Machine::balanceChanged, this, [this](qint32 balance) { PunkteEdit->setText(QString::number(balance)); });
     connect(m, &Machine::loadAllowedChanged, LoadBtn, &QWidget::setEnabled);
     connect(m, &Machine::playAllowedChanged, SpiBitBtn, &QWidget::setEnabled);
@@ -87,21 +87,14 @@ void TGlForm::connectMachine()
         AuswertEdit3->setText(QStringLiteral("The bank manager says:"));
         AuswertEdit4->setText(outcome.balanceLine);
     });
-    connect(m, &Machine::soundWanted, this, [this](Machine::Sound sound) {
-        switch (sound) {
-        case Machine::Sound::ReelTick: Mukke(Timer1); break;
-        case Machine::Sound::StakeAccepted: Mukke(SetzOkBtn); break;
-        case Machine::Sound::Evaluation: Mukke(Hilftimer); break;
-        case Machine::Sound::PlayAgain: Mukke(Gameov2Btn); break;
-        }
-    });
+    connect(m, &Machine::soundWanted, this, &TGlForm::playEffect);
     connect(m, &Machine::readOut, this, [this](qint32 balance) { sprechen(balance); });
 }
 
 void TGlForm::Einstellungen()
 {
     InitabortButton->hide();
-    m_machine->reset();
+    m_game->machine().reset();
     HilfEdit->setFocus();
     for (int k = 1; k <= reels::Reels; ++k) {
         showNamed(this, QStringLiteral("staButton%1").arg(k), false);
@@ -112,21 +105,21 @@ void TGlForm::Einstellungen()
 
 void TGlForm::Init()
 {
-    m_machine->offerFirstReel();
+    m_game->machine().offerFirstReel();
 }
 
 void TGlForm::staButtonClick(QObject *)
 {
-    m_machine->startReel();
+    m_game->machine().startReel();
 }
 
 void TGlForm::stoButtonClick(QObject *Sender)
 {
-    m_machine->requestStop();
+    m_game->machine().requestStop();
     qobject_cast<QWidget *>(Sender)->setEnabled(false);
 }
 
 void TGlForm::Timer1Timer(QObject *)
 {
-    m_machine->reelTick();
+    m_game->machine().reelTick();
 }

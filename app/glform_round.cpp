@@ -15,7 +15,7 @@
 
 qint32 TGlForm::balance() const
 {
-    return m_machine->balance();
+    return m_game->machine().balance();
 }
 
 void TGlForm::showPhase(Machine::Phase phase)
@@ -50,14 +50,14 @@ void TGlForm::showPhase(Machine::Phase phase)
 
 void TGlForm::SpiBitBtnClick(QObject *)
 {
-    m_machine->play();
+    m_game->play();
 }
 
 void TGlForm::SetzOkBtnClick(QObject *)
 {
     if (SetzEdit->text().isEmpty())
         SetzEdit->setText(QStringLiteral("0"));
-    if (!m_machine->acceptStake(strToInt(SetzEdit->text()))) {
+    if (!m_game->acceptStake(strToInt(SetzEdit->text()))) {
         m_platform.dialogs->showMessage(QStringLiteral("That`s really impossible!!!"));
         SetzEdit->setText(PunkteEdit->text());
     }
@@ -65,23 +65,23 @@ void TGlForm::SetzOkBtnClick(QObject *)
 
 void TGlForm::HilftimerTimer(QObject *)
 {
-    m_machine->progressTick();
+    m_game->machine().progressTick();
 }
 
 void TGlForm::HilfTimer2Timer(QObject *)
 {
-    m_machine->readOutTick();
+    m_game->machine().readOutTick();
 }
 
 void TGlForm::BitBtn2Click(QObject *)
 {
-    m_machine->closeEvaluation();
+    m_game->closeEvaluation();
 }
 
 void TGlForm::Gameov2BtnClick(QObject *)
 {
     GameOver->hide();
-    m_machine->playAgain();
+    m_game->playAgain();
 }
 
 void TGlForm::Gameov1BtnClick(QObject *)

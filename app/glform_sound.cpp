@@ -15,24 +15,22 @@
 
 void TGlForm::Mukke(QObject *Sender)
 {
-    // Each key is its own test, in the order of the effect table.
-    if (Sender == Timer1)
-        MediaPlayer1.FileName = effects::ReelTick;
-    if (Sender == Gameov2Btn)
-        MediaPlayer1.FileName = effects::PlayAgain;
+    // The effects the window's own controls ask for; the machine's go by name (playEffect).
     if (Sender == TschueButton)
         MediaPlayer1.FileName = effects::Goodbye;
-    if (Sender == SetzOkBtn)
-        MediaPlayer1.FileName = effects::StakeAccepted;
     if (Sender == Gameov1Btn)
         MediaPlayer1.FileName = effects::GameOverQuit;
-    if (Sender == Hilftimer)
-        MediaPlayer1.FileName = effects::evaluationSound(m_platform.clock->msecsSinceMidnightUtc());
     if (Sender == Image1)
         MediaPlayer1.FileName = effects::Champion;
-    // The game-over quit closes the window right after its effect, which would cut it off at once:
-    // like the goodbye effect, it is heard to its end.
-    playCurrentSound(Sender == Hilftimer || Sender == TschueButton || Sender == Gameov1Btn);
+    // Both ways out close the window right after their effect, which would cut it off at once: it
+    // is heard to its end.
+    playCurrentSound(Sender == TschueButton || Sender == Gameov1Btn);
+}
+
+void TGlForm::playEffect(Machine::Sound sound)
+{
+    MediaPlayer1.FileName = effects::file(sound, *m_platform.clock);
+    playCurrentSound(effects::waitedFor(sound));
 }
 
 void TGlForm::sprechen(qint64 amount)

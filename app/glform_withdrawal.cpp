@@ -19,8 +19,7 @@ void TGlForm::OkgetButtonClick(QObject *)
 {
     if (getEdit->text().isEmpty())
         getEdit->setText(QStringLiteral("0"));
-    const qint32 amount = strToInt(getEdit->text());
-    switch (m_machine->withdraw(amount)) {
+    switch (m_game->withdraw(getEdit->text())) {
     case withdrawal::Verdict::Impossible:
         m_platform.dialogs->showMessage(QStringLiteral("That`s really impossible!!!"));
         getEdit->setText(PunkteEdit->text());
@@ -31,16 +30,16 @@ void TGlForm::OkgetButtonClick(QObject *)
     case withdrawal::Verdict::Allowed:
         break;
     }
-    // The payee's field is filled as the game always filled it; the cheque takes the payee from the roster.
-    HilfmirEdit->setText(m_roster.playerName());
-    try {
-        m_printForm->showCheque();
-    } catch (const EPrinterError &) {
-        // No cheque, no withdrawal: the money stays and the panel stays open for another try.
-        m_machine->cancelWithdrawal(amount);
-        throw;
-    }
     getPanel->hide();
+}
+
+void TGlForm::printCheque(const Cheque &cheque)
+{
+    // The payee's field is filled as the game always filled it.
+    HilfmirEdit->setText(cheque.payee);
+    if (!m_printForm)
+        throw EPrinterError(QStringLiteral("There is no cheque window to print from"));
+    m_printForm->showCheque(cheque);
 }
 
 void TGlForm::abortgetButtonClick(QObject *)

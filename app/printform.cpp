@@ -55,8 +55,9 @@ TPrintForm::TPrintForm(TGlForm *glForm, ChequePrinter *printer)
     setGeometry(107, 100, 448, 285);
 }
 
-void TPrintForm::showCheque()
+void TPrintForm::showCheque(const Cheque &cheque)
 {
+    m_cheque = cheque;
     // Shown again while still up from the last cheque: take it down first so this one is printed.
     if (isVisible()) {
         Timer->setEnabled(false);
@@ -92,9 +93,9 @@ void TPrintForm::setLabel(QLabel *label, const QString &text)
 
 void TPrintForm::FormShow(QObject *)
 {
-    setLabel(Label1, m_glForm->roster().playerName());
-    setLabel(Label3, m_glForm->component<QLineEdit>(QStringLiteral("getEdit"))->text() + QStringLiteral("  Dollars"));
-    setLabel(Label4, m_glForm->platform().clock->shortDateText());
+    setLabel(Label1, m_cheque.payee);
+    setLabel(Label3, m_cheque.amount + QStringLiteral("  Dollars"));
+    setLabel(Label4, m_cheque.date);
     setLabel(Label7, m_glForm->component<QLineEdit>(QStringLiteral("ErhalterEdit"))->text() + QStringLiteral("-Dollars"));
     QImage image(size(), QImage::Format_RGB32);
     image.setDotsPerMeterX(qRound(ScreenDpi / 0.0254));

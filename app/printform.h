@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "core/chequeoutput.h"
 #include "core/errors.h"
 
 class ChequePrinter;
@@ -21,8 +22,8 @@ class TPrintForm : public QWidget {
 public:
     TPrintForm(TGlForm *glForm, ChequePrinter *printer);
 
-    /// Shows the window, which fills in and prints the cheque. Throws the printing error, if any.
-    void showCheque();
+    /// Shows the window, which fills in and prints cheque. Throws the printing error, if any.
+    void showCheque(const Cheque &cheque);
 
     void FormShow(QObject *Sender);
     void TimerTimer(QObject *Sender);
@@ -38,6 +39,7 @@ private:
 
     TGlForm *m_glForm;
     ChequePrinter *m_printer;
+    Cheque m_cheque;
     QHash<QString, QWidget *> m_controls;
     std::optional<EPrinterError> m_printError;
 };

@@ -186,15 +186,15 @@ void Machine::playAgain()
     m_rounds = 0;
 }
 
+withdrawal::Verdict Machine::checkWithdrawal(std::int32_t amount) const
+{
+    return withdrawal::check(amount, m_balance, m_stake);
+}
+
 withdrawal::Verdict Machine::withdraw(std::int32_t amount)
 {
-    const withdrawal::Verdict verdict = withdrawal::check(amount, m_balance, m_stake);
+    const withdrawal::Verdict verdict = checkWithdrawal(amount);
     if (verdict == withdrawal::Verdict::Allowed)
         setBalance(std::int32_t(std::int64_t(m_balance) - amount));
     return verdict;
-}
-
-void Machine::cancelWithdrawal(std::int32_t amount)
-{
-    setBalance(std::int32_t(std::int64_t(m_balance) + amount));
 }

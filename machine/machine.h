@@ -8,7 +8,7 @@
 // Whoever owns the tickers calls reelTick, progressTick and readOutTick at their ticks: the window
 // does so through its error display, the tests by hand.
 
-#include "cheque/withdrawal.h"
+#include "machine/withdrawal.h"
 #include "machine/evaluation.h"
 #include "machine/reels.h"
 
@@ -94,10 +94,10 @@ public:
     void closeEvaluation();
     /// A new game after game over: the starting balance and no rounds.
     void playAgain();
-    /// Takes money out of the balance when the rules allow it.
+    /// Whether the rules let amount be taken out of the balance now.
+    withdrawal::Verdict checkWithdrawal(std::int32_t amount) const;
+    /// Takes amount out of the balance when the rules allow it; the balance changes once, or not at all.
     withdrawal::Verdict withdraw(std::int32_t amount);
-    /// Puts a withdrawal back, when its cheque could not be made.
-    void cancelWithdrawal(std::int32_t amount);
 
 signals:
     void phaseChanged(Machine::Phase phase);

@@ -71,7 +71,7 @@ void WithdrawalTest::openWithdrawal(GameFixture &game, qint64 stake)
     if (stake > std::numeric_limits<qint32>::max()) {
         // Test-only path: the stake field takes 32 bits, so no round can place this stake. It shows
         // that the withdrawal compares the whole stake instead of cutting it to 32 bits.
-        form.m_machine->setStake(stake);
+        form.m_game->machine().setStake(stake);
     } else if (stake > 0) {
         QVERIFY(round_test::playWholeRound(form, QString::number(stake), 2, 3, 4));
     }

@@ -435,13 +435,15 @@ void MachineTest::withdrawal()
     Rig rig;
     rig.begin(balance);
     rig.machine.setStake(stake);
+    // The check alone changes nothing.
+    QCOMPARE(int(rig.machine.checkWithdrawal(amount)), verdict);
+    QCOMPARE(rig.machine.balance(), balance);
+    QVERIFY(rig.log.isEmpty());
     QCOMPARE(int(rig.machine.withdraw(amount)), verdict);
     QCOMPARE(rig.machine.balance(), after);
-    if (verdict == int(withdrawal::Verdict::Allowed)) {
-        // No cheque, no withdrawal.
-        rig.machine.cancelWithdrawal(amount);
-        QCOMPARE(rig.machine.balance(), balance);
-    }
+    // The balance changes once when the money is taken, never when it is refused.
+    QCOMPARE(rig.log, verdict == int(withdrawal::Verdict::Allowed) ? QStringList{QStringLiteral("balance %1").arg(after)}
+                                                                   : QStringList{});
 }
 
 QTEST_GUILESS_MAIN(MachineTest)

@@ -276,7 +276,8 @@ void WindowFaultsTest::savDeletedWhilePlaying()
 
 // A second copy of the game changes sav while this one plays. This copy's save, rename or removal
 // then refuses with an error, writes nothing (no other player's record is overwritten) and does
-// not crash, however often it is clicked.
+// not crash, however often it is clicked. A refused rename does not open the rename panel, which
+// would hold the list locked for a rename that can never be written.
 void WindowFaultsTest::otherCopyChangedSav_data()
 {
     QTest::addColumn<bool>("loadFirst");   // this copy loads Bernadette before the other copy acts
@@ -287,6 +288,7 @@ void WindowFaultsTest::otherCopyChangedSav_data()
     QTest::newRow("a player before the loaded one removed, save") << true << 0 << "SaveBtn";
     QTest::newRow("a player appended, first save of a new one") << false << -1 << "SaveBtn";
     QTest::newRow("a player removed, clear the last") << false << 0 << "InitclearBtn";
+    QTest::newRow("a player removed, rename the last") << false << 0 << "InitChangeBtn";
 }
 
 void WindowFaultsTest::otherCopyChangedSav()
@@ -321,7 +323,7 @@ void WindowFaultsTest::otherCopyChangedSav()
     const QByteArray leftByOther = game.savBytes();
 
     for (int click = 1; click <= 2; ++click) {
-        if (button == QLatin1String("InitclearBtn"))
+        if (button != QLatin1String("SaveBtn"))
             QVERIFY(pick(ui::InitBox(form), players.size() - 1));
         QVERIFY(press(form.component<QPushButton>(button)));
         QCOMPARE(game.dialogs.errors.size(), click);
@@ -330,6 +332,8 @@ void WindowFaultsTest::otherCopyChangedSav()
     }
     QCOMPARE(game.dialogs.messages, QStringList());
     QCOMPARE(listLines(ui::InitBox(form)), storedLines(players));
+    QVERIFY(!ui::NamePanel(form)->isVisible());
+    QVERIFY(ui::InitBox(form)->isEnabled());
 }
 
 void WindowFaultsTest::startUpAfterKill_data()

@@ -1,0 +1,129 @@
+// SPDX-FileCopyrightText: 2026 Zandavo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "game/game.h"
+
+#include "core/chequeoutput.h"
+#include "core/errors.h"
+#include "core/platform.h"
+
+Game::Game(Ticker &reel, Ticker &progress, Ticker &readOut, const Clock &clock, ChequeOutput &cheques,
+           QObject *parent)
+    : QObject(parent), m_clock(clock), m_cheques(cheques), m_machine(reel, progress, readOut)
+{
+}
+
+void Game::open(const QString &path)
+{
+    m_roster.open(path, m_machine.rounds());
+}
+
+void Game::close()
+{
+    m_roster.close();
+}
+
+bool Game::newPlayer(const QString &typed)
+{
+    const QString name = Roster::asStored(typed);
+    if (!name.isEmpty() && m_roster.nameTaken(name))
+        return false;
+    m_roster.startNewPlayer(name);
+    m_machine.setBalance(Machine::StartingBalance);
+    m_machine.setRounds(0);
+    return true;
+}
+
+bool Game::load(int entry)
+{
+    if (!m_roster.load(entry))
+        return false;
+    m_machine.setBalance(m_roster.loaded().balance());
+    m_machine.setRounds(m_roster.loaded().rounds());
+    return true;
+}
+
+void Game::save()
+{
+    m_roster.save(m_machine.balance(), m_machine.rounds());
+}
+
+bool Game::remove(int entry)
+{
+    return m_roster.remove(entry);
+}
+
+Game::RenameStart Game::beginRename(int entry)
+{
+    // An empty file says so even when nothing is chosen.
+    if (!m_roster.hasPlayers())
+        return RenameStart::NoPlayers;
+    if (entry < 0)
+        return RenameStart::NoneChosen;
+    m_renameName = m_roster.beginRename(entry);
+    return RenameStart::Begun;
+}
+
+Game::Rename Game::rename(int entry, const QString &typed)
+{
+    if (entry < 0)
+        return Rename::NoneChosen;
+    const QString name = Roster::asStored(typed);
+    if (m_roster.nameTaken(name))
+        return Rename::NameTaken;
+    m_roster.rename(entry, name);
+    return Rename::Done;
+}
+
+bool Game::beatsChampion() const
+{
+    return m_machine.balance() > m_roster.champion().balance();
+}
+
+bool Game::checkChampion()
+{
+    if (!beatsChampion())
+        return false;
+    m_roster.recordChampion(m_machine.balance(), m_machine.rounds(), m_clock.shortDateText());
+    return true;
+}
+
+bool Game::quit()
+{
+    if (!beatsChampion())
+        return false;
+    m_machine.setQuitAfterChampion(true);
+    checkChampion();
+    return true;
+}
+
+void Game::play()
+{
+    m_machine.play();
+}
+
+bool Game::acceptStake(std::int32_t stake)
+{
+    return m_machine.acceptStake(stake);
+}
+
+void Game::closeEvaluation()
+{
+    m_machine.closeEvaluation();
+}
+
+void Game::playAgain()
+{
+    m_machine.playAgain();
+}
+
+withdrawal::Verdict Game::withdraw(const QString &typed)
+{
+    const std::int32_t amount = strToInt(typed);
+    const withdrawal::Verdict verdict = m_machine.checkWithdrawal(amount);
+    if (verdict != withdrawal::Verdict::Allowed)
+        return verdict;
+    // No cheque, no withdrawal: the money is taken only once the cheque is out.
+    m_cheques.printCheque({m_roster.playerName(), typed, m_clock.shortDateText()});
+    return m_machine.withdraw(amount);
+}
