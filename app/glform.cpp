@@ -8,7 +8,7 @@
 #include "app/messageboxes.h"
 #include "app/windowstates.h"
 #include "core/errors.h"
-#include "machine/gametimer.h"
+#include "machine/ticker.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -46,11 +46,17 @@ TGlForm::TGlForm(const Platform &platform, QWidget *parent)
     Info2 = Info1->addAction(QStringLiteral("Info"));
     Info2->setObjectName(QStringLiteral("Info2"));
 
-    Timer1 = new GameTimer(QStringLiteral("Timer1"), 100, this);
-    Hilftimer = new GameTimer(QStringLiteral("Hilftimer"), 1000, this);
-    HilfTimer2 = new GameTimer(QStringLiteral("HilfTimer2"), 100, this);
+    // The machine's tickers come from the platform (real or a test's), children of the window by
+    // the game's timer names; the machine receives their ticks, the window never sees one.
+    if (!platform.timers)
+        qFatal("TGlForm: the platform has no timers");
+    Ticker *reel = platform.timers->make(QStringLiteral("Timer1"), 100, this);
+    Ticker *progress = platform.timers->make(QStringLiteral("Hilftimer"), 1000, this);
+    Ticker *readOut = platform.timers->make(QStringLiteral("HilfTimer2"), 100, this);
 
-    m_game = new Game(*Timer1, *Hilftimer, *HilfTimer2, *platform.clock, *this, this);
+    m_game = new Game(*reel, *progress, *readOut, *platform.clock, *this, this);
+    // An error that left a tick is shown like one that left a click.
+    connect(&m_game->machine(), &Machine::tickFailed, this, [this](std::exception_ptr error) { guard([&] { std::rethrow_exception(error); }); });
 
     buildControls();
     bindControls();
@@ -185,9 +191,6 @@ void TGlForm::connectHandlers()
     onClick(GetBitBtn, &TGlForm::GetBitBtnClick);
     onClick(OkgetButton, &TGlForm::OkgetButtonClick);
     onClick(abortgetButton, &TGlForm::abortgetButtonClick);
-    Timer1->onTimer = [this] { guard([&] { Timer1Timer(Timer1); }); };
-    Hilftimer->onTimer = [this] { guard([&] { HilftimerTimer(Hilftimer); }); };
-    HilfTimer2->onTimer = [this] { guard([&] { HilfTimer2Timer(HilfTimer2); }); };
 }
 
 void TGlForm::guard(const std::function<void()> &handler)

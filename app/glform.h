@@ -11,7 +11,6 @@
 #include "core/chequeoutput.h"
 #include "core/platform.h"
 #include "game/game.h"
-#include "machine/gametimer.h"
 #include "sound/mediaplayer.h"
 
 #include <QHash>
@@ -63,13 +62,10 @@ public:
     void Init();
     void staButtonClick(QObject *Sender);
     void stoButtonClick(QObject *Sender);
-    void Timer1Timer(QObject *Sender);
 
     // Round and evaluation
     void SpiBitBtnClick(QObject *Sender);
     void SetzOkBtnClick(QObject *Sender);
-    void HilftimerTimer(QObject *Sender);
-    void HilfTimer2Timer(QObject *Sender);
     void BitBtn2Click(QObject *Sender);
     void Gameov2BtnClick(QObject *Sender);
     void Gameov1BtnClick(QObject *Sender);
@@ -165,8 +161,6 @@ private:
     QPushButton *OkgetButton = nullptr, *abortgetButton = nullptr;
     QMenu *Info1 = nullptr;
     QAction *Info2 = nullptr;
-    GameTimer *Timer1 = nullptr, *Hilftimer = nullptr, *HilfTimer2 = nullptr;
-
 
     void buildControls();
     void connectRoster();

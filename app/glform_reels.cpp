@@ -4,7 +4,6 @@
 // The reels and the lamp ring on the main window: the machine turns them, the window shows them.
 
 #include "app/glform.h"
-#include "machine/gametimer.h"
 #include "machine/reels.h"
 
 #include <QGroupBox>
@@ -117,9 +116,4 @@ void TGlForm::stoButtonClick(QObject *Sender)
 {
     m_game->machine().requestStop();
     qobject_cast<QWidget *>(Sender)->setEnabled(false);
-}
-
-void TGlForm::Timer1Timer(QObject *)
-{
-    m_game->machine().reelTick();
 }

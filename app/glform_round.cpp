@@ -5,7 +5,6 @@
 
 #include "core/errors.h"
 #include "app/glform.h"
-#include "machine/gametimer.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -61,16 +60,6 @@ void TGlForm::SetzOkBtnClick(QObject *)
         m_platform.dialogs->showMessage(QStringLiteral("That`s really impossible!!!"));
         SetzEdit->setText(PunkteEdit->text());
     }
-}
-
-void TGlForm::HilftimerTimer(QObject *)
-{
-    m_game->machine().progressTick();
-}
-
-void TGlForm::HilfTimer2Timer(QObject *)
-{
-    m_game->machine().readOutTick();
 }
 
 void TGlForm::BitBtn2Click(QObject *)

@@ -5,7 +5,6 @@
 
 #include "core/errors.h"
 #include "app/glform.h"
-#include "machine/gametimer.h"
 #include "sound/effects.h"
 #include "sound/numberwords.h"
 

@@ -12,6 +12,7 @@
 #include "app/singleinstance.h"
 #include "app/startfailure.h"
 #include "cheque/chequeprinter.h"
+#include "machine/gametimer.h"
 #include "sound/soundmodule.h"
 
 #include <QApplication>
@@ -45,8 +46,9 @@ int main(int argc, char *argv[])
     DeferredSoundOutput sound(soundmodule::loader());
     SystemClock clock;
     SystemChequePrinter printer;
+    GameTimers timers;
     LoggedDialogs loggedDialogs(dialogs);
-    Platform platform{&loggedDialogs, &sound, &clock};
+    Platform platform{&loggedDialogs, &sound, &clock, &timers};
 
     TGlForm glForm(platform);
     TPrintForm printForm(&glForm, &printer);

@@ -8,8 +8,10 @@
 #include <QString>
 
 class QLocale;
+class QObject;
 
 class SoundOutput;
+class Ticker;
 
 /// Message boxes with the caption "Zandavo".
 class Dialogs {
@@ -44,9 +46,20 @@ public:
 /// longer or uses characters the roster file cannot hold ("17 Dec 2026" in the C locale).
 QString dateTextOfTen(const QLocale &locale, QDate date);
 
+/// The timers the machine runs on. The game's tick in real time (GameTimers, machine/gametimer.h);
+/// a test's tick when the test says so, so a whole round takes no time at all.
+class Timers {
+public:
+    virtual ~Timers() = default;
+    /// A stopped ticker with this first interval in milliseconds: a QObject named name, a child of
+    /// owner, which deletes it.
+    virtual Ticker *make(const QString &name, int interval, QObject *owner) = 0;
+};
+
 /// Everything the main window needs from outside, handed to it at creation.
 struct Platform {
     Dialogs *dialogs = nullptr;
     SoundOutput *sound = nullptr;
     Clock *clock = nullptr;
+    Timers *timers = nullptr;
 };

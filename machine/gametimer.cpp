@@ -25,12 +25,13 @@ qint64 nowNs()
 
 } // namespace
 
-GameTimer::GameTimer(const QString &name, int interval, QObject *parent)
+GameTimer::GameTimer(const QString &name, int interval, QObject *parent, [[maybe_unused]] Wakeup wakeup)
     : QObject(parent), m_interval(interval)
 {
     setObjectName(name);
 #ifdef Q_OS_LINUX
-    m_timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (wakeup == Wakeup::KernelTimer)
+        m_timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (m_timerFd >= 0) {
         m_notifier = new QSocketNotifier(m_timerFd, QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, [this] {

@@ -8,6 +8,7 @@
 // step to step whatever the step itself costs, and from now otherwise. Precise, since the reel's 75 ms
 // steps and slowing gaps are what the player feels.
 
+#include "core/platform.h"
 #include "machine/ticker.h"
 
 #include <QObject>
@@ -18,7 +19,11 @@ class QSocketNotifier;
 class GameTimer : public QObject, public Ticker {
     Q_OBJECT
 public:
-    explicit GameTimer(const QString &name, int interval, QObject *parent = nullptr);
+    /// What wakes the timer: a kernel timer at the deadline (Linux), or a precise QTimer (the
+    /// reel benchmark measures both).
+    enum class Wakeup { KernelTimer, QtTimer };
+
+    explicit GameTimer(const QString &name, int interval, QObject *parent = nullptr, Wakeup wakeup = Wakeup::KernelTimer);
     ~GameTimer() override;
 
     bool enabled() const override { return m_enabled; }
@@ -47,4 +52,17 @@ private:
         qint64 start = -1;
         int loopLevel = 0;
     } m_tick;
+};
+
+/// The game's timers: GameTimers.
+class GameTimers final : public Timers {
+public:
+    explicit GameTimers(GameTimer::Wakeup wakeup = GameTimer::Wakeup::KernelTimer) : m_wakeup(wakeup) {}
+    Ticker *make(const QString &name, int interval, QObject *owner) override
+    {
+        return new GameTimer(name, interval, owner, m_wakeup);
+    }
+
+private:
+    GameTimer::Wakeup m_wakeup;
 };

@@ -5,9 +5,25 @@
 
 #include "machine/ticker.h"
 
+#include <QMetaMethod>
+
 Machine::Machine(Ticker &reel, Ticker &progress, Ticker &readOut, QObject *parent)
     : QObject(parent), m_reel(reel), m_progress(progress), m_readOut(readOut)
 {
+    m_reel.onTimer = [this] { onTick(&Machine::reelTick); };
+    m_progress.onTimer = [this] { onTick(&Machine::progressTick); };
+    m_readOut.onTimer = [this] { onTick(&Machine::readOutTick); };
+}
+
+void Machine::onTick(void (Machine::*step)())
+{
+    try {
+        (this->*step)();
+    } catch (...) {
+        if (!isSignalConnected(QMetaMethod::fromSignal(&Machine::tickFailed)))
+            throw;
+        emit tickFailed(std::current_exception());
+    }
 }
 
 void Machine::setBalance(std::int32_t balance)

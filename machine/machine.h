@@ -5,8 +5,9 @@
 // The slot machine without its window: the balance, the stake, the rounds, the reels, the lamp ring,
 // the progress of the evaluation and the phase of the round. It is driven by the window's events and
 // by three tickers, and tells whoever shows it what changed, in the order the player sees it.
-// Whoever owns the tickers calls reelTick, progressTick and readOutTick at their ticks: the window
-// does so through its error display, the tests by hand.
+// It receives its tickers' ticks itself (reelTick, progressTick, readOutTick): the game's timers tick
+// in real time, a test's manual tickers when the test says so. An error that leaves a tick is handed
+// on through tickFailed, to be shown where every other error of an event is shown.
 
 #include "machine/withdrawal.h"
 #include "machine/evaluation.h"
@@ -16,6 +17,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <exception>
 
 class Ticker;
 
@@ -41,6 +43,7 @@ public:
     static constexpr int ProgressInterval = 100;
 
     /// reel turns the reels, progress runs the progress bar, readOut waits before the spoken balance.
+    /// The machine takes their ticks (it sets their onTimer): none may tick once it is gone.
     Machine(Ticker &reel, Ticker &progress, Ticker &readOut, QObject *parent = nullptr);
 
     // The state, read only.
@@ -118,12 +121,17 @@ signals:
     void evaluated(const evaluation::Outcome &outcome);
     void soundWanted(Machine::Sound sound);
     void readOut(std::int32_t balance);
+    /// An error left a tick (a sound that could not be played, say): the tick ended there. Unheard,
+    /// the error goes on up to whoever ticked.
+    void tickFailed(std::exception_ptr error);
 
 private:
     void setPhase(Phase phase);
     void setLoadAllowed(bool allowed);
     void setPlayAllowed(bool allowed);
     void setSymbol(int reel, const QString &text);
+    /// Runs one tick's step; an error that leaves it goes to tickFailed.
+    void onTick(void (Machine::*step)());
 
     Ticker &m_reel;
     Ticker &m_progress;

@@ -4,7 +4,9 @@
 // Reel timing with the real event loop and timers: reel 1 runs free for a few steps, is stopped,
 // and each gap between its ticks is measured against the schedule the player should feel
 // (75 ms while free, then 225, 375, 525, 675, 825 and 975 ms after the stop click).
-// Next to each run, a bare precise QTimer goes through the same schedule: the floor.
+// Next to each run, a bare precise QTimer goes through the same schedule: the floor. The game's
+// timers are measured twice in the same run: woken by a kernel timer (timerfd, what the game uses)
+// and by a precise QTimer, the plain Qt way.
 // Also the cost of opening and starting the tick sound through the media player on SDL.
 
 #include "tests/support/controls.h"
@@ -136,14 +138,20 @@ std::vector<double> bareTimerRun(const std::vector<double> &planned, const QElap
     return times;
 }
 
-void reelTiming(SdlSoundOutput &sdl)
+void reelTiming(SdlSoundOutput &sdl, GameTimer::Wakeup wakeup)
 {
+    const bool kernel = wakeup == GameTimer::Wakeup::KernelTimer;
+    const char *wokenBy = kernel ? "kernel timer" : "precise QTimer";
+    // The game's own figures keep their names; the other wake-up's carry it in theirs.
+    const std::string suffix = kernel ? "" : ", game's timers on a precise QTimer";
+    std::printf("the game's timers woken by a %s\n", wokenBy);
     QElapsedTimer clock;
     clock.start();
     ProbeSound probe(sdl, clock);
     PrintedDialogs dialogs;
     SystemClock systemClock;
-    TGlForm form(Platform{&dialogs, &probe, &systemClock});
+    GameTimers timers(wakeup);
+    TGlForm form(Platform{&dialogs, &probe, &systemClock, &timers});
     form.show();
     QCoreApplication::processEvents();
     ui::InitEdit(form)->setText(QStringLiteral("Bench"));
@@ -226,12 +234,12 @@ void reelTiming(SdlSoundOutput &sdl)
     std::printf("\n");
     const double gameMedian = median(absolute(allErrors)), floorMedian = median(absolute(floorErrors));
     const bool complete = allErrors.size() == std::size_t(Runs) * planned.size();
-    bench::result("reel", "step gaps against the schedule, median abs error (floor: bare precise QTimer)", gameMedian,
-                  floorMedian, "ms", 3, "<= 1 ms", complete && gameMedian <= 1.0);
-    bench::result("reel", "step gaps, median abs error against the bare QTimer's", gameMedian, floorMedian, "ms", 3,
-                  "ratio <= 1.2", complete && gameMedian <= 1.2 * floorMedian);
-    bench::note("reel", "step gaps against the schedule, max abs error (floor: bare precise QTimer)", maxAbs(allErrors),
-                maxAbs(floorErrors), "ms", 2);
+    bench::result("reel", "step gaps against the schedule, median abs error (floor: bare precise QTimer)" + suffix,
+                  gameMedian, floorMedian, "ms", 3, "<= 1 ms", complete && gameMedian <= 1.0);
+    bench::result("reel", "step gaps, median abs error against the bare QTimer's" + suffix, gameMedian, floorMedian, "ms",
+                  3, "ratio <= 1.2", complete && gameMedian <= 1.2 * floorMedian);
+    bench::note("reel", "step gaps against the schedule, max abs error (floor: bare precise QTimer)" + suffix,
+                maxAbs(allErrors), maxAbs(floorErrors), "ms", 2);
     form.close();
 }
 
@@ -269,6 +277,7 @@ int main(int argc, char *argv[])
 
     SdlSoundOutput sdl;
     tickSoundCost(sdl);
-    reelTiming(sdl);
+    reelTiming(sdl, GameTimer::Wakeup::KernelTimer);
+    reelTiming(sdl, GameTimer::Wakeup::QtTimer);
     return 0;
 }

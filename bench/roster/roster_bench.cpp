@@ -7,6 +7,7 @@
 // timed through the window, as the player's click does it, to the list painted without the entry.
 
 #include "app/glform.h"
+#include "machine/gametimer.h"
 #include "bench/support/quietgame.h"
 #include "bench/support/report.h"
 #include "bench/support/rosterfile.h"
@@ -71,7 +72,8 @@ std::vector<double> removalThroughWindow()
     bench::PrintedDialogs dialogs;
     bench::SilentOutput sound;
     SystemClock clock;
-    TGlForm form(Platform{&dialogs, &sound, &clock});
+    GameTimers timers;
+    TGlForm form(Platform{&dialogs, &sound, &clock, &timers});
     form.show();
     QApplication::processEvents();
     auto *list = form.component<QListWidget>(QStringLiteral("InitBox"));

@@ -59,7 +59,7 @@ Timing evaluate(TGlForm &form)
 
     QElapsedTimer timer;
     timer.start();
-    form.HilftimerTimer(ui::Hilftimer(form));
+    round_test::tickProgress(form);
     const double handlerMs = msSince(timer);
     ui::HilfTimer2(form)->setEnabled(false); // no read-out here
     while (!watch.painted && timer.elapsed() < 5000)
@@ -96,7 +96,8 @@ int main(int argc, char *argv[])
 
     {
         SilentOutput silent;
-        TGlForm form(Platform{&dialogs, &silent, &clock});
+        ManualTimers timers;
+        TGlForm form(Platform{&dialogs, &silent, &clock, &timers});
         form.show();
         if (!QTest::qWaitForWindowExposed(&form))
             qFatal("the window did not come up");
@@ -113,7 +114,8 @@ int main(int argc, char *argv[])
     }
     {
         SdlSoundOutput output;
-        TGlForm form(Platform{&dialogs, &output, &clock});
+        ManualTimers timers;
+        TGlForm form(Platform{&dialogs, &output, &clock, &timers});
         form.show();
         if (!QTest::qWaitForWindowExposed(&form))
             qFatal("the window did not come up");

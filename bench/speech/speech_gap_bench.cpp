@@ -10,6 +10,7 @@
 // apart). Target: at most 10 ms.
 
 #include "app/glform.h"
+#include "machine/gametimer.h"
 #include "bench/speech/benchsupport.h"
 #include "bench/support/baresdloutput.h"
 #include "bench/support/report.h"
@@ -163,7 +164,8 @@ int main(int argc, char *argv[])
     const Gaps game = measure(
         "game (sprechen on SdlSoundOutput)", [] { return std::make_unique<SdlSoundOutput>(); },
         [&](SoundOutput &output) {
-            TGlForm form(Platform{&dialogs, &output, &clock});
+            GameTimers timers;
+            TGlForm form(Platform{&dialogs, &output, &clock, &timers});
             return readOut([&](qint64 amount) { form.sprechen(amount); });
         });
     const int period = game.periodFrames;

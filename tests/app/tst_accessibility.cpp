@@ -2,12 +2,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader finds in the main window, read over AT-SPI by python3-pyatspi from the
 // running game: the fields, the list, the reels with the symbol in view, the lamp ring as one group.
+// A window for each screen is up at once, so the tree is read once for all of them.
 
 #include "app/gamesteps.h"
+#include "round/roundhelpers.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -20,14 +27,27 @@ struct Node {
 };
 
 /// The game's accessibility tree as the screen reader's library reads it. The game answers the
-/// questions from its event loop, which runs while the reader works.
+/// reader's questions from an event loop that runs while the reader works, each at once: a loop
+/// that polls would add its pause to every one of the reader's thousand-odd questions.
 QList<Node> readTree(QString *error)
 {
     QProcess reader;
+    QEventLoop loop;
+    QObject::connect(&reader, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&reader, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(120000);
     reader.start(qEnvironmentVariable("ZANDAVO_ATSPI_PYTHON", QStringLiteral("python3")),
                  {qEnvironmentVariable("ZANDAVO_SOURCE_DIR") + QStringLiteral("/tests/app/atspi_tree.py"),
                   QString::number(QCoreApplication::applicationPid())});
-    if (!QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, 120000)) {
+    loop.exec();
+    if (reader.error() == QProcess::FailedToStart) {
+        *error = QStringLiteral("the reader did not start: ") + reader.errorString();
+        return {};
+    }
+    if (reader.state() != QProcess::NotRunning) {
         reader.kill();
         reader.waitForFinished();
         *error = QStringLiteral("the reader did not finish");
@@ -46,6 +66,20 @@ QList<Node> readTree(QString *error)
     return nodes;
 }
 
+/// The application's tree cut into its windows' subtrees, by window name.
+QHash<QString, QList<Node>> byWindow(const QList<Node> &tree)
+{
+    QHash<QString, QList<Node>> windows;
+    QList<Node> *current = nullptr;
+    for (const Node &n : tree) {
+        if (n.depth == 1)
+            current = &windows[n.name];
+        if (current && n.depth >= 1)
+            current->append(n);
+    }
+    return windows;
+}
+
 QString describe(const QList<Node> &nodes)
 {
     QStringList lines;
@@ -61,10 +95,73 @@ QString describe(const QList<Node> &nodes)
 class AccessibilityTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void namedControls_data();
     void namedControls();
     void reelsNameTheSymbolInView();
+    void cleanupTestCase();
+
+private:
+    /// A game of its own at the screen, its window named after the screen, so one reading of the
+    /// tree serves every screen.
+    TGlForm &openAt(const QString &screen);
+    std::vector<std::unique_ptr<GameFixture>> m_games; // closed last to first: each restores the directory before it
+    QHash<QString, QList<Node>> m_trees;               // by screen
+    QString m_error;
 };
+
+namespace {
+
+QString windowName(const QString &screen)
+{
+    return QStringLiteral("Zandavo 3.0 [%1]").arg(screen);
+}
+
+} // namespace
+
+TGlForm &AccessibilityTest::openAt(const QString &screen)
+{
+    m_games.push_back(std::make_unique<GameFixture>());
+    GameFixture &game = *m_games.back();
+    game.start();
+    TGlForm &form = game.form();
+    form.setWindowTitle(windowName(screen));
+    if (screen == QLatin1String("name"))
+        QTest::mouseClick(form.FindComponent(QStringLiteral("InitnewBtn")), Qt::LeftButton);
+    if (screen == QLatin1String("stake") || screen == QLatin1String("withdrawal") || screen == QLatin1String("reels"))
+        steps::createPlayer(game);
+    if (screen == QLatin1String("stake"))
+        QTest::mouseClick(form.FindComponent(QStringLiteral("SpiBitBtn")), Qt::LeftButton);
+    if (screen == QLatin1String("withdrawal"))
+        QTest::mouseClick(form.FindComponent(QStringLiteral("GetBitBtn")), Qt::LeftButton);
+    if (screen == QLatin1String("reels")) {
+        // Reel 1 turns a few steps and comes to rest; reel 2's start button then comes up.
+        steps::placeStake(game);
+        QTest::mouseClick(form.FindComponent(QStringLiteral("staButton1")), Qt::LeftButton);
+        for (int step = 0; step < 4; ++step)
+            ui::tick(ui::Timer1(form));
+        QTest::mouseClick(form.FindComponent(QStringLiteral("stoButton1")), Qt::LeftButton);
+        round_test::tickUntilOff(ui::Timer1(form));
+    }
+    return form;
+}
+
+void AccessibilityTest::initTestCase()
+{
+    for (const char *screen : {"selection", "name", "stake", "withdrawal", "reels"})
+        openAt(QString::fromLatin1(screen));
+    QVERIFY(m_games.back()->form().FindComponent(QStringLiteral("staButton2"))->isVisible());
+    const QList<Node> tree = readTree(&m_error);
+    const QHash<QString, QList<Node>> windows = byWindow(tree);
+    for (const char *screen : {"selection", "name", "stake", "withdrawal", "reels"})
+        m_trees.insert(QString::fromLatin1(screen), windows.value(windowName(QString::fromLatin1(screen))));
+}
+
+void AccessibilityTest::cleanupTestCase()
+{
+    while (!m_games.empty())
+        m_games.pop_back();
+}
 
 void AccessibilityTest::namedControls_data()
 {
@@ -91,21 +188,8 @@ void AccessibilityTest::namedControls()
 {
     QFETCH(QString, screen);
     QFETCH(QStringList, expected);
-    GameFixture game;
-    game.start();
-    TGlForm &form = game.form();
-    if (screen == QLatin1String("name"))
-        QTest::mouseClick(form.FindComponent(QStringLiteral("InitnewBtn")), Qt::LeftButton);
-    if (screen == QLatin1String("stake") || screen == QLatin1String("withdrawal"))
-        steps::createPlayer(game);
-    if (screen == QLatin1String("stake"))
-        QTest::mouseClick(form.FindComponent(QStringLiteral("SpiBitBtn")), Qt::LeftButton);
-    if (screen == QLatin1String("withdrawal"))
-        QTest::mouseClick(form.FindComponent(QStringLiteral("GetBitBtn")), Qt::LeftButton);
-
-    QString error;
-    const QList<Node> tree = readTree(&error);
-    QVERIFY2(!tree.isEmpty(), qPrintable(error));
+    const QList<Node> &tree = m_trees[screen];
+    QVERIFY2(!tree.isEmpty(), qPrintable(m_error));
     const QString shown = describe(tree);
     for (const QString &want : expected) {
         const QStringList f = want.split(QLatin1Char('|'));
@@ -121,20 +205,9 @@ void AccessibilityTest::namedControls()
 
 void AccessibilityTest::reelsNameTheSymbolInView()
 {
-    GameFixture game;
-    game.start();
-    TGlForm &form = game.form();
-    steps::createPlayer(game);
-    steps::placeStake(game);
-    // Reel 1 turns a few steps and comes to rest; reel 2's start button then comes up.
-    QTest::mouseClick(form.FindComponent(QStringLiteral("staButton1")), Qt::LeftButton);
-    QTest::qWait(300);
-    QTest::mouseClick(form.FindComponent(QStringLiteral("stoButton1")), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(form.FindComponent(QStringLiteral("staButton2"))->isVisible(), 60000);
-
-    QString error;
-    const QList<Node> tree = readTree(&error);
-    QVERIFY2(!tree.isEmpty(), qPrintable(error));
+    const QList<Node> &tree = m_trees[QStringLiteral("reels")];
+    QVERIFY2(!tree.isEmpty(), qPrintable(m_error));
+    TGlForm &form = m_games.back()->form();
     for (int reel = 1; reel <= 3; ++reel) {
         const QString symbol = form.component<QLineEdit>(QStringLiteral("Edit%1").arg(reel))->text();
         const QString prefix = QStringLiteral("reel %1: ").arg(reel);

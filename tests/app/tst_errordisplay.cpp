@@ -22,6 +22,7 @@ private slots:
     void raisingHandlerStopsThereAndKeepsWhatItDid();
     void badStakeIsReportedAndTheGameGoesOn();
     void enabledTimerKeepsTickingAfterARaise();
+    void errorLeavingAMachineTickIsShown();
     void strToIntAccepts_data();
     void strToIntAccepts();
     void strToIntRejects_data();
@@ -151,6 +152,33 @@ void ErrorDisplayTest::enabledTimerKeepsTickingAfterARaise()
     timer.setEnabled(false);
     QCOMPARE(game.dialogs.errors.size(), ticks);
     QCOMPARE(game.dialogs.errors.first(), QStringLiteral("tick."));
+}
+
+void ErrorDisplayTest::errorLeavingAMachineTickIsShown()
+{
+    // The machine takes its tickers' ticks itself; an error that leaves one reaches the error
+    // display as one that leaves a click does, and the reel turns on at the next tick.
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    steps::createPlayer(game);
+    steps::placeStake(game);
+    QTest::mouseClick(form.FindComponent(QStringLiteral("staButton1")), Qt::LeftButton);
+    int shown = 0;
+    const auto failing = QObject::connect(&form.machine(), &Machine::pictureShown, &form, [&] {
+        ++shown;
+        throw GameError(QStringLiteral("tick"));
+    });
+    for (int n = 0; n < 2; ++n)
+        QVERIFY(ui::tick(ui::Timer1(form)));
+    QCOMPARE(shown, 2);
+    QCOMPARE(game.dialogs.errors, QStringList(2, QStringLiteral("tick.")));
+    QVERIFY(ui::Timer1(form)->enabled());
+    QObject::disconnect(failing);
+    const int lamps = form.machine().lampPhase();
+    QVERIFY(ui::tick(ui::Timer1(form)));
+    QVERIFY(form.machine().lampPhase() != lamps);
+    QCOMPARE(game.dialogs.errors.size(), 2);
 }
 
 void ErrorDisplayTest::strToIntAccepts_data()

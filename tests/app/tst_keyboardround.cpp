@@ -1,8 +1,10 @@
 // SPDX-FileCopyrightText: 2026 Zandavo developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A whole round played with the keyboard alone, from the player selection to the spoken balance,
-// with the game's own timers: Tab, space, typing and Enter, never the mouse.
+// A whole round played with the keyboard alone, from the player selection to the spoken balance:
+// Tab, space, typing and Enter, never the mouse. The timers tick when the test ticks them, at the
+// moments a player's keys fall between.
 
+#include "round/roundhelpers.h"
 #include "sound/numberwords.h"
 #include "support/gamefixture.h"
 
@@ -36,8 +38,6 @@ QWidget *focused()
     return QApplication::focusWidget();
 }
 
-constexpr int Generous = 60000; // ms: a reel coming to rest on a busy machine
-
 } // namespace
 
 void KeyboardRoundTest::wholeRoundByKeyboard()
@@ -70,16 +70,21 @@ void KeyboardRoundTest::wholeRoundByKeyboard()
     for (int reel = 1; reel <= 3; ++reel) {
         QWidget *start = control(QStringLiteral("staButton%1").arg(reel));
         QWidget *stop = control(QStringLiteral("stoButton%1").arg(reel));
-        QTRY_COMPARE_WITH_TIMEOUT(focused(), start, Generous);
+        QTRY_COMPARE(focused(), start);
         QTest::keyClick(focused(), Qt::Key_Space);
         QCOMPARE(focused(), stop);
-        QTest::qWait(200); // a few steps of the reel
+        for (int step = 0; step < 3; ++step) // a few steps of the reel
+            QVERIFY(ui::tick(ui::Timer1(form)));
         QTest::keyClick(focused(), Qt::Key_Space);
+        QVERIFY(round_test::tickUntilOff(ui::Timer1(form)));
     }
 
     // The evaluation, then the balance read aloud, word by word.
-    QTRY_VERIFY_WITH_TIMEOUT(control(QStringLiteral("Auswertbox"))->isVisible(), Generous);
-    QTRY_VERIFY_WITH_TIMEOUT(control(QStringLiteral("LoadBtn"))->isEnabled(), Generous);
+    QVERIFY(round_test::tickUntilOff(ui::Hilftimer(form)));
+    QVERIFY(control(QStringLiteral("Auswertbox"))->isVisible());
+    QVERIFY(!control(QStringLiteral("LoadBtn"))->isEnabled());
+    QVERIFY(round_test::tickSpeech(form));
+    QVERIFY(control(QStringLiteral("LoadBtn"))->isEnabled());
     QStringList spoken;
     NumberSpeaker([&](const QString &word) { spoken << wordFile(word).replace(QLatin1Char('\\'), QLatin1Char('/')); }).sprechen(money->text().toLongLong());
     QVERIFY(!spoken.isEmpty());

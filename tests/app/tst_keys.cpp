@@ -7,7 +7,6 @@
 #include "app/gamesteps.h"
 #include "app/keyboard.h"
 #include "app/messageboxes.h"
-#include "machine/gametimer.h"
 #include "round/roundhelpers.h"
 #include "support/storedplayers.h"
 
@@ -59,6 +58,7 @@ private:
     FakeSound m_sound;
     FakeClock m_clock;
     FakePrinter m_printer;
+    ManualTimers m_timers;
     std::unique_ptr<TGlForm> m_created;
 };
 
@@ -92,7 +92,7 @@ TGlForm &KeysTest::createdForm()
 {
     if (!m_created) {
         setUpApplication();
-        m_created = std::make_unique<TGlForm>(Platform{&m_dialogs, &m_sound, &m_clock});
+        m_created = std::make_unique<TGlForm>(Platform{&m_dialogs, &m_sound, &m_clock, &m_timers});
     }
     return *m_created;
 }
@@ -527,8 +527,10 @@ void KeysTest::focusFollowsTheReelButtons()
         QTest::keyClick(stop, reel == 2 ? Qt::Key_Return : Qt::Key_Space);
         QVERIFY(!stop->isEnabled());
         QVERIFY(!form.FindComponent(QStringLiteral("getPanel"))->isVisible());
+        QVERIFY(round_test::tickUntilOff(ui::Timer1(form)));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(form.FindComponent(QStringLiteral("Auswertbox"))->isVisible(), 60000);
+    QVERIFY(round_test::tickUntilOff(ui::Hilftimer(form)));
+    QVERIFY(form.FindComponent(QStringLiteral("Auswertbox"))->isVisible());
 }
 
 void KeysTest::altQQuitsToTheChampionWhenTheBalanceBeatsIt()

@@ -38,6 +38,7 @@ private:
     FakeSound m_sound;
     FakeClock m_clock;
     FakePrinter m_printer;
+    ManualTimers m_timers;
     std::unique_ptr<TGlForm> m_created;
     // A window after start-up, shared by the stacking rows; each row puts back what it changed.
     std::unique_ptr<GameFixture> m_game;
@@ -46,7 +47,7 @@ private:
 void LayoutTest::initTestCase()
 {
     setUpApplication();
-    m_created = std::make_unique<TGlForm>(Platform{&m_dialogs, &m_sound, &m_clock});
+    m_created = std::make_unique<TGlForm>(Platform{&m_dialogs, &m_sound, &m_clock, &m_timers});
     m_game = std::make_unique<GameFixture>();
     m_game->start();
 }
@@ -147,10 +148,11 @@ void LayoutTest::placeAndSizeAsCreated()
 
 void LayoutTest::timersAsCreated()
 {
-    const std::pair<GameTimer *, int> timers[] = {
-        {ui::Timer1(*m_created), 100}, {ui::Hilftimer(*m_created), 1000}, {ui::HilfTimer2(*m_created), 100}};
-    for (const auto &[timer, interval] : timers) {
-        QVERIFY2(!timer->enabled(), qPrintable(timer->objectName()));
+    const std::pair<const char *, int> timers[] = {{"Timer1", 100}, {"Hilftimer", 1000}, {"HilfTimer2", 100}};
+    for (const auto &[name, interval] : timers) {
+        const Ticker *timer = ui::ticker(*m_created, name);
+        QVERIFY2(timer, name);
+        QVERIFY2(!timer->enabled(), name);
         QCOMPARE(timer->interval(), interval);
     }
     QCOMPARE(ui::PunkteEdit(*m_created)->text(), QStringLiteral("0"));

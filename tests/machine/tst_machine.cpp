@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTest>
 
+#include <stdexcept>
+
 namespace {
 
 /// A machine on three manual tickers, with a log of what it told its view.
@@ -20,9 +22,6 @@ struct Rig {
 
     Rig()
     {
-        reel.onTimer = [this] { machine.reelTick(); };
-        progress.onTimer = [this] { machine.progressTick(); };
-        readOut.onTimer = [this] { machine.readOutTick(); };
         Machine *m = &machine;
         QObject::connect(m, &Machine::phaseChanged, m, [this](Machine::Phase p) {
             log << QStringLiteral("phase %1").arg(QString::fromLatin1(QMetaEnum::fromType<Machine::Phase>().valueToKey(int(p))));
@@ -116,6 +115,7 @@ private slots:
     void gameOverAndPlayAgain();
     void withdrawal_data();
     void withdrawal();
+    void errorLeavingATick();
 };
 
 void MachineTest::resetShowsTheGreetingAtRest()
@@ -444,6 +444,37 @@ void MachineTest::withdrawal()
     // The balance changes once when the money is taken, never when it is refused.
     QCOMPARE(rig.log, verdict == int(withdrawal::Verdict::Allowed) ? QStringList{QStringLiteral("balance %1").arg(after)}
                                                                    : QStringList{});
+}
+
+void MachineTest::errorLeavingATick()
+{
+    // The machine receives its tickers' ticks itself. An error that leaves one (a view that could
+    // not play the tick's sound) ends the tick; it is handed on through tickFailed when anyone
+    // listens, and goes on up to whoever ticked otherwise. The reel keeps turning either way.
+    Rig rig;
+    rig.begin(250);
+    rig.machine.play();
+    QVERIFY(rig.machine.acceptStake(10));
+    rig.machine.startReel();
+    QObject::connect(&rig.machine, &Machine::soundWanted, &rig.machine, [](Machine::Sound s) {
+        if (s == Machine::Sound::ReelTick)
+            throw std::runtime_error("no tick sound");
+    });
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, rig.reel.tick());
+    QVERIFY(rig.reel.enabled());
+
+    QStringList failures;
+    QObject::connect(&rig.machine, &Machine::tickFailed, &rig.machine, [&](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception &e) {
+            failures << QString::fromLatin1(e.what());
+        }
+    });
+    QVERIFY(rig.reel.tick());
+    QCOMPARE(failures, QStringList{QStringLiteral("no tick sound")});
+    QVERIFY(rig.reel.enabled());
+    QCOMPARE(rig.machine.lampPhase(), 3); // two steps from phase 1, each ending at its sound
 }
 
 QTEST_GUILESS_MAIN(MachineTest)

@@ -86,7 +86,7 @@ QList<int> everyFifthFrom(int first)
 /// One tick of the reel timer, dispatched the way the timer dispatches it.
 void tick(TGlForm &form)
 {
-    form.guard([&] { form.Timer1Timer(ui::Timer1(form)); });
+    ui::tick(ui::Timer1(form));
 }
 
 /// Ticks the reel timer until it switches itself off; the gaps are the intervals in force between

@@ -9,6 +9,7 @@
 #include "round/roundhelpers.h"
 #include "sound/sdlsoundoutput.h"
 #include "support/gamefixture.h"
+#include "support/watchedoutput.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,20 +35,6 @@ QString reason(Damage damage)
     }
     return QString();
 }
-
-/// The real output, noting every file the game asked it to open.
-class NotingOutput final : public SoundOutput {
-public:
-    void open(const QString &path) override
-    {
-        asked << path;
-        real.open(path);
-    }
-    void play(bool wait) override { real.play(wait); }
-
-    SdlSoundOutput real;
-    QStringList asked;
-};
 
 } // namespace
 
@@ -160,9 +147,9 @@ void BrokenSoundsTest::everyRecordingBroken()
     QFETCH(int, kind);
 
     GameFixture game; // its working directory and every fake but the sound
-    NotingOutput sound;
+    WatchedOutput sound;
     QCOMPARE(sound.real.driverName(), QStringLiteral("dummy"));
-    TGlForm form(Platform{&game.dialogs, &sound, &game.clock});
+    TGlForm form(Platform{&game.dialogs, &sound, &game.clock, &game.timers});
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QHash<QString, Damage> damage = damageAll(game, kind);
@@ -190,8 +177,8 @@ void BrokenSoundsTest::everyRecordingBroken()
 void BrokenSoundsTest::brokenAfterPlaying()
 {
     GameFixture game;
-    NotingOutput sound;
-    TGlForm form(Platform{&game.dialogs, &sound, &game.clock});
+    WatchedOutput sound;
+    TGlForm form(Platform{&game.dialogs, &sound, &game.clock, &game.timers});
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     damageAll(game, SamplesCut);

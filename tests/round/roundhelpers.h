@@ -2,12 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// Driving a round through the window with the timers ticked by hand. No helper here lets the event
-// loop run while a timer is on, so a real tick can never slip in between the hand-made ones.
+// Driving a round through the window with the timers ticked by hand: the window runs on a test's
+// ManualTimers (support/fakes.h), which tick only here.
 
 #include "support/controls.h"
 #include "app/glform.h"
-#include "machine/gametimer.h"
 #include "support/fakes.h"
 
 #include <QGroupBox>
@@ -24,20 +23,29 @@ inline QPushButton *button(TGlForm &form, const QString &name)
     return form.component<QPushButton>(name);
 }
 
-inline void tickReel(TGlForm &form)
+/// One tick of each of the machine's tickers, as the test's timers give it.
+inline bool tickReel(TGlForm &form)
 {
-    form.guard([&] { form.Timer1Timer(ui::Timer1(form)); });
+    return ui::tick(ui::Timer1(form));
 }
 
-inline void tickProgress(TGlForm &form)
+inline bool tickProgress(TGlForm &form)
 {
-    form.guard([&] { form.HilftimerTimer(ui::Hilftimer(form)); });
+    return ui::tick(ui::Hilftimer(form));
 }
 
 /// The one tick of HilfTimer2: the balance is spoken.
-inline void tickSpeech(TGlForm &form)
+inline bool tickSpeech(TGlForm &form)
 {
-    form.guard([&] { form.HilfTimer2Timer(ui::HilfTimer2(form)); });
+    return ui::tick(ui::HilfTimer2(form));
+}
+
+/// Ticks until the ticker switches itself off, at most limit times; false when it is still on.
+inline bool tickUntilOff(Ticker *ticker, int limit = 100)
+{
+    for (int n = 0; n < limit && ticker->enabled(); ++n)
+        ui::tick(ticker);
+    return !ticker->enabled();
 }
 
 /// A new player, as the selection panel makes one: starts with 250.

@@ -6,52 +6,16 @@
 
 #include "support/controls.h"
 #include "round/roundhelpers.h"
+#include "machine/gametimer.h"
 #include "sound/sdlsoundoutput.h"
 #include "support/gamefixture.h"
+#include "support/watchedoutput.h"
 
 #include <QGroupBox>
 #include <QRegularExpression>
 #include <QTest>
 
 using namespace round_test;
-
-namespace {
-
-/// The real output, noting what was played and running a check at the end of each waited sound.
-class WatchedOutput final : public SoundOutput {
-public:
-    void open(const QString &path) override
-    {
-        m_opened.clear();
-        real.open(path);
-        m_opened = path;
-    }
-    void play(bool wait) override
-    {
-        if (m_opened.isEmpty())
-            return;
-        played.push_back({m_opened, wait});
-        real.play(wait);
-        if (wait && afterWaited)
-            afterWaited(m_opened);
-    }
-    QStringList paths() const
-    {
-        QStringList list;
-        for (const auto &p : played)
-            list << p.path;
-        return list;
-    }
-
-    SdlSoundOutput real;
-    std::vector<FakeSound::Played> played;
-    std::function<void(const QString &)> afterWaited;
-
-private:
-    QString m_opened;
-};
-
-} // namespace
 
 class RealTimeRoundTest : public QObject {
     Q_OBJECT
@@ -71,7 +35,8 @@ void RealTimeRoundTest::roundFromPlayToSpokenBalance()
     GameFixture game; // only for its working directory and the fakes other than sound
     WatchedOutput sound;
     QCOMPARE(sound.real.driverName(), QStringLiteral("dummy"));
-    const Platform platform{&game.dialogs, &sound, &game.clock};
+    GameTimers timers; // the game's own: this round runs in real time
+    const Platform platform{&game.dialogs, &sound, &game.clock, &timers};
     TGlForm form(platform);
     form.show();
     QApplication::setActiveWindow(&form);

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Zandavo developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The balance as a player hears it: one round in real time through the window, with the game's
-// own recordings on the real sound output and a private PulseAudio server. What reaches the sink
+// The balance as a player hears it: one round through the window, its timers ticked by the test,
+// with the game's own recordings on the real sound output and a private PulseAudio server. What reaches the sink
 // during the read-out is recorded and transcribed by a speech recogniser held to the grammar of
 // English amounts (assets/speech/check_speech.py), and must be the balance the money field shows.
 
@@ -12,6 +12,7 @@
 #include "sound/sdlsoundoutput.h"
 #include "sound/testwav.h"
 #include "support/gamefixture.h"
+#include "support/watchedoutput.h"
 
 #include <QDir>
 #include <QProcess>
@@ -24,31 +25,6 @@
 using namespace round_test;
 
 namespace {
-
-/// The real output; runs a hook after each sound that was waited for.
-class HookedOutput final : public SoundOutput {
-public:
-    void open(const QString &path) override
-    {
-        m_opened.clear();
-        real.open(path);
-        m_opened = path;
-    }
-    void play(bool wait) override
-    {
-        if (m_opened.isEmpty())
-            return;
-        real.play(wait);
-        if (wait && afterWaited)
-            afterWaited(m_opened);
-    }
-
-    SdlSoundOutput real;
-    std::function<void(const QString &)> afterWaited;
-
-private:
-    QString m_opened;
-};
 
 QString checker() { return QStringLiteral(ZANDAVO_SOURCE_DIR "/assets/speech/check_speech.py"); }
 
@@ -97,18 +73,18 @@ void SpokenBalanceTest::readOutIsTheBalanceShown()
     PulseServer server;
     QVERIFY2(server.start(), qPrintable(server.error()));
 
-    GameFixture game; // the working directory with the game's recordings, and the fakes but sound
-    HookedOutput sound;
+    GameFixture game; // the working directory with the game's recordings, the timers and the fakes but sound
+    WatchedOutput sound;
     QCOMPARE(sound.real.driverName(), QStringLiteral("pulseaudio"));
-    const Platform platform{&game.dialogs, &sound, &game.clock};
+    const Platform platform{&game.dialogs, &sound, &game.clock, &game.timers};
     TGlForm form(platform);
     form.show();
     QApplication::setActiveWindow(&form);
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(newPlayer(form));
 
-    // The recording starts once the evaluation sound has ended: the read-out follows 100 ms later,
-    // and nothing else sounds until it is over.
+    // The recording starts once the evaluation sound has ended: the read-out follows at the next
+    // tick, and nothing else sounds until it is over.
     bool recording = false;
     sound.afterWaited = [&](const QString &path) {
         if (path.startsWith(QLatin1String("data/Auswert")))
@@ -122,14 +98,16 @@ void SpokenBalanceTest::readOutIsTheBalanceShown()
     for (int reel = 1; reel <= 3; ++reel) {
         QPushButton *start = button(form, QStringLiteral("staButton%1").arg(reel));
         QPushButton *stop = button(form, QStringLiteral("stoButton%1").arg(reel));
-        QTRY_VERIFY_WITH_TIMEOUT(start->isVisible(), 10000);
+        QVERIFY(start->isVisible());
         QTest::mouseClick(start, Qt::LeftButton);
-        QTRY_VERIFY(stop->isVisible() && stop->isEnabled());
+        QVERIFY(stop->isVisible() && stop->isEnabled());
         QTest::mouseClick(stop, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!ui::Timer1(form)->enabled(), 10000);
+        QVERIFY(tickUntilOff(ui::Timer1(form)));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(ui::Auswertbox(form)->isVisible(), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(ui::LoadBtn(form)->isEnabled(), 30000); // the read-out is over
+    QVERIFY(tickUntilOff(ui::Hilftimer(form))); // up to the evaluation and its sound, waited for
+    QVERIFY(ui::Auswertbox(form)->isVisible());
+    QVERIFY(tickSpeech(form));
+    QVERIFY(ui::LoadBtn(form)->isEnabled()); // the read-out is over
     QVERIFY2(recording, "the sink's monitor could not be recorded");
     const QByteArray raw = server.stopRecording();
     const QString balance = ui::PunkteEdit(form)->text();

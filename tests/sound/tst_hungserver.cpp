@@ -46,7 +46,8 @@ int runGame(int argc, char *argv[])
         return 3;
     DeferredSoundOutput sound(soundmodule::loader());
     SystemClock clock;
-    TGlForm window(Platform{&dialogs, &sound, &clock});
+    ManualTimers timers;
+    TGlForm window(Platform{&dialogs, &sound, &clock, &timers});
     instance.serve(&window);
     window.show();
     soundmodule::startAfterFirstPaint(&window, &sound);

@@ -5,7 +5,7 @@
 // The main window's controls by the game's control names, found the way the game finds them.
 
 #include "app/glform.h"
-#include "machine/gametimer.h"
+#include "machine/ticker.h"
 
 #include <QAction>
 #include <QFrame>
@@ -82,8 +82,22 @@ inline QMenu *Info1(const TGlForm &form) { return form.findChild<QMenu *>(QStrin
 inline QAction *Info2(const TGlForm &form) { return form.findChild<QAction *>(QStringLiteral("Info2")); }
 
 // The window's timers, by their names.
-inline GameTimer *Timer1(const TGlForm &form) { return form.findChild<GameTimer *>(QStringLiteral("Timer1")); }
-inline GameTimer *Hilftimer(const TGlForm &form) { return form.findChild<GameTimer *>(QStringLiteral("Hilftimer")); }
-inline GameTimer *HilfTimer2(const TGlForm &form) { return form.findChild<GameTimer *>(QStringLiteral("HilfTimer2")); }
+// The machine's tickers, children of the window by these names: ManualTimers in the tests
+// (support/fakes.h), GameTimers in the game.
+inline Ticker *ticker(const TGlForm &form, const char *name)
+{
+    return dynamic_cast<Ticker *>(form.findChild<QObject *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly));
+}
+inline Ticker *Timer1(const TGlForm &form) { return ticker(form, "Timer1"); }
+inline Ticker *Hilftimer(const TGlForm &form) { return ticker(form, "Hilftimer"); }
+inline Ticker *HilfTimer2(const TGlForm &form) { return ticker(form, "HilfTimer2"); }
+/// One tick of a test's ticker; false when it is off.
+inline bool tick(Ticker *ticker)
+{
+    auto *manual = dynamic_cast<ManualTicker *>(ticker);
+    if (!manual)
+        qFatal("a test ticked a timer that ticks on its own");
+    return manual->tick();
+}
 
 } // namespace ui

@@ -3,15 +3,19 @@
 
 #pragma once
 // Stand-ins for the world outside the game, so tests drive the real window without sound card,
-// printer, modal boxes or a moving clock.
+// printer, modal boxes, a moving clock or timers that tick on their own.
 
 #include "core/errors.h"
 #include "core/platform.h"
 #include "cheque/chequeprinter.h"
+#include "machine/ticker.h"
 #include "sound/soundoutput.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
+#include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <vector>
@@ -80,4 +84,35 @@ public:
     QString failure; ///< when set, printing throws this
     std::vector<QImage> pages;
     int dpi = 0;
+};
+
+/// A ticker that ticks when the test says so, a child of the window like the game's own timers.
+class ManualTimer final : public QObject, public ManualTicker {
+public:
+    ManualTimer(const QString &name, int interval, QObject *owner) : QObject(owner), ManualTicker(interval)
+    {
+        setObjectName(name);
+    }
+};
+
+/// Makes ManualTimers: a window made with these runs its rounds on the ticks its test gives.
+class ManualTimers final : public Timers {
+public:
+    Ticker *make(const QString &name, int interval, QObject *owner) override
+    {
+        auto *timer = new ManualTimer(name, interval, owner);
+        m_made.insert(name, timer);
+        return timer;
+    }
+    /// The ticker last made by that name, while its window lives; else null.
+    ManualTicker *ticker(const QString &name) const { return m_made.value(name).data(); }
+    /// One tick of it; false when it is off (or gone).
+    bool tick(const QString &name)
+    {
+        ManualTicker *t = ticker(name);
+        return t && t->tick();
+    }
+
+private:
+    QHash<QString, QPointer<ManualTimer>> m_made;
 };

@@ -39,7 +39,7 @@ GameFixture::~GameFixture()
 
 void GameFixture::start()
 {
-    Platform platform{&dialogs, &sound, &clock};
+    Platform platform{&dialogs, &sound, &clock, &timers};
     m_form = std::make_unique<TGlForm>(platform);
     m_printForm = std::make_unique<TPrintForm>(m_form.get(), &printer);
     m_infoForm = std::make_unique<TInfoForm>(m_form.get());

@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// The whole game in a fresh working directory, with fake sound, boxes, clock and printer.
+// The whole game in a fresh working directory, with fake sound, boxes, clock and printer, and
+// timers that tick only when the test ticks them.
 
 #include "app/glform.h"
 #include "app/infoform.h"
@@ -38,6 +39,7 @@ public:
     FakeSound sound;
     FakeClock clock;
     FakePrinter printer;
+    ManualTimers timers;
 
 private:
     QTemporaryDir m_dir;
