@@ -47,10 +47,7 @@ public:
 struct Table {
     explicit Table(const QString &folder) : path(folder + QStringLiteral("/sav"))
     {
-        // Whoever owns the tickers passes their ticks on, as the window does.
-        reel.onTimer = [this] { game.machine().reelTick(); };
-        progress.onTimer = [this] { game.machine().progressTick(); };
-        readOut.onTimer = [this] { game.machine().readOutTick(); };
+        // The machine takes its tickers' ticks itself: ticking one here runs the game's step.
         const Machine *m = &game.machine();
         QObject::connect(m, &Machine::balanceChanged, m, [this](qint32 b) { log << QStringLiteral("balance %1").arg(b); });
         QObject::connect(m, &Machine::phaseChanged, m, [this](Machine::Phase p) {
