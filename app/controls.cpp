@@ -274,73 +274,32 @@ void build(QWidget *root, std::span<const Row> rows, QHash<QString, QWidget *> &
 
 namespace {
 
-class FramePlacer : public QObject {
+/// Keeps a top-level window's frame where a subclass wants it. The window manager puts its frame
+/// round the window (or back round it, restored) a moment after the window is shown, without
+/// telling the window: the watcher corrects at once, looks again shortly after, and again on each
+/// move or resize, the subclass acting only when the frame has changed since its last correction.
+class FrameWatcher : public QObject {
 public:
-    FramePlacer(QWidget *window, QRect outer) : QObject(window), m_window(window), m_outer(outer)
-    {
-        window->move(outer.topLeft());
-        window->resize(outer.size());
-        // On Wayland the compositor places windows and holds their size while it keeps them
-        // maximised, minimised or full screen: a program that resizes its window then is ended.
-        // The restored size above is only a wish there, and the frame is the program's own.
-        if (windowstates::programPlacesWindows())
-            window->installEventFilter(this);
-    }
+    explicit FrameWatcher(QWidget *window) : QObject(window), m_window(window) {}
 
 protected:
+    /// Starts watching; alsoOnStateChange: a window restored from maximised or minimised is looked
+    /// at again as when shown.
+    void watch(bool alsoOnStateChange)
+    {
+        m_alsoOnStateChange = alsoOnStateChange;
+        m_window->installEventFilter(this);
+    }
+
     bool eventFilter(QObject *, QEvent *event) override
     {
         switch (event->type()) {
-        case QEvent::Show:
         case QEvent::WindowStateChange:
-            // The window manager puts its frame round the window (or back round it, restored)
-            // a moment later, without telling the window: look again shortly.
-            correct();
-            for (int ms : {50, 250, 1000})
-                QTimer::singleShot(ms, this, [this] { correct(); });
-            break;
-        case QEvent::Move:
-        case QEvent::Resize:
-            correct();
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    void correct()
-    {
-        if (!m_window->isVisible() || m_window->windowState() != Qt::WindowNoState)
-            return;
-        const QRect frame = m_window->frameGeometry();
-        const QRect client = m_window->geometry();
-        const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-                               frame.right() - client.right(), frame.bottom() - client.bottom());
-        if (margins == m_applied)
-            return;
-        m_applied = margins;
-        m_window->resize(m_outer.size().shrunkBy(margins));
-        m_window->move(m_outer.topLeft());
-    }
-
-    QWidget *m_window;
-    QRect m_outer;
-    QMargins m_applied;
-};
-
-class FrameCentrer : public QObject {
-public:
-    explicit FrameCentrer(QWidget *window) : QObject(window), m_window(window) { window->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        switch (event->type()) {
+            if (!m_alsoOnStateChange)
+                break;
+            [[fallthrough]];
         case QEvent::Show:
-            // A dialog lays itself out and the window manager frames it only after it is shown.
-            m_applied = {};
+            shown();
             correct();
             for (int ms : {0, 50, 250, 1000})
                 QTimer::singleShot(ms, this, [this] { correct(); });
@@ -355,8 +314,60 @@ protected:
         return false;
     }
 
+    /// Called as the window is shown (or its state changes), before the first correction.
+    virtual void shown() {}
+    /// Places the window should its frame have changed since the last time.
+    virtual void correct() = 0;
+
+    QWidget *const m_window;
+
 private:
-    void correct()
+    bool m_alsoOnStateChange = false;
+};
+
+class FramePlacer : public FrameWatcher {
+public:
+    FramePlacer(QWidget *window, QRect outer) : FrameWatcher(window), m_outer(outer)
+    {
+        window->move(outer.topLeft());
+        window->resize(outer.size());
+        // On Wayland the compositor places windows and holds their size while it keeps them
+        // maximised, minimised or full screen: a program that resizes its window then is ended.
+        // The restored size above is only a wish there, and the frame is the program's own.
+        if (windowstates::programPlacesWindows())
+            watch(true);
+    }
+
+private:
+    void correct() override
+    {
+        if (!m_window->isVisible() || m_window->windowState() != Qt::WindowNoState)
+            return;
+        const QRect frame = m_window->frameGeometry();
+        const QRect client = m_window->geometry();
+        const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                               frame.right() - client.right(), frame.bottom() - client.bottom());
+        if (margins == m_applied)
+            return;
+        m_applied = margins;
+        m_window->resize(m_outer.size().shrunkBy(margins));
+        m_window->move(m_outer.topLeft());
+    }
+
+    QRect m_outer;
+    QMargins m_applied;
+};
+
+class FrameCentrer : public FrameWatcher {
+public:
+    explicit FrameCentrer(QWidget *window) : FrameWatcher(window) { watch(false); }
+
+private:
+    // A dialog lays itself out and the window manager frames it only after it is shown: each
+    // showing is centred afresh.
+    void shown() override { m_applied = {}; }
+
+    void correct() override
     {
         if (!m_window->isVisible() || m_window->windowState() != Qt::WindowNoState || !m_window->screen())
             return;
@@ -370,7 +381,6 @@ private:
         m_window->move(centred.topLeft());
     }
 
-    QWidget *m_window;
     QSize m_applied;
 };
 

@@ -9,6 +9,7 @@
 #include <QRegion>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace keyboard {
@@ -18,12 +19,6 @@ namespace {
 constexpr int Gap = 1;   ///< clear pixels between the control and its ring
 constexpr int Width = 2; ///< the ring's width
 constexpr int Reach = Gap + Width;
-
-double luminance(const QColor &c)
-{
-    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-}
 
 /// What the control stands on: the colour of the nearest parent that paints its background.
 QColor surroundings(const QWidget *w)
@@ -37,10 +32,20 @@ QColor surroundings(const QWidget *w)
 
 } // namespace
 
-bool isSeen(const QWidget *w)
+double luminance(const QColor &c)
 {
-    if (!w || !w->isVisible() || w->width() <= 1 || w->height() <= 1)
-        return false;
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QRegion seenRegion(const QWidget *w)
+{
     const QWidget *window = w->window();
     QRegion seen(QRect(w->mapTo(window, QPoint(0, 0)), w->size()));
     // Climb to the window: each parent clips, and every sibling shown above covers.
@@ -54,7 +59,12 @@ bool isSeen(const QWidget *w)
                 seen -= QRect(above->mapTo(window, QPoint(0, 0)), above->size());
         }
     }
-    return !seen.isEmpty();
+    return seen;
+}
+
+bool isSeen(const QWidget *w)
+{
+    return w && w->isVisible() && w->width() > 1 && w->height() > 1 && !seenRegion(w).isEmpty();
 }
 
 QWidget *nextSeen(QWidget *window, bool next, QWidget *from)
@@ -138,9 +148,8 @@ void FocusRing::follow()
         return;
     }
     const QColor around = surroundings(target);
-    const double l = luminance(around);
     // Black or white, whichever stands out more: at least 4.5:1 against any colour.
-    m_colour = (l + 0.05) / 0.05 >= 1.05 / (l + 0.05) ? QColor(Qt::black) : QColor(Qt::white);
+    m_colour = contrast(around, Qt::black) >= contrast(around, Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
     const QRect place(target->mapTo(m_client, QPoint(0, 0)), target->size());
     setGeometry(place.adjusted(-Reach, -Reach, Reach, Reach));
     const QRegion ring = QRegion(rect()) - QRegion(rect().adjusted(Width, Width, -Width, -Width));

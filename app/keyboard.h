@@ -5,9 +5,21 @@
 // covers, or the one-pixel helper fields, take no access keys and Tab passes them by. A focus ring
 // shows where keyboard play is, or goes on when the focus rests where nobody sees it.
 
+#include <QColor>
+#include <QRegion>
 #include <QWidget>
 
 namespace keyboard {
+
+/// A colour's relative luminance as WCAG 2 defines it: 0 for black, 1 for white.
+double luminance(const QColor &c);
+
+/// The contrast ratio of two colours as WCAG 2 defines it, from 1 (the same) to 21 (black on white).
+double contrast(const QColor &a, const QColor &b);
+
+/// The part of w, in its window's coordinates, that its parents do not clip and no control above it
+/// in the stacking order covers. What lets the mouse through (the focus ring) covers nothing.
+QRegion seenRegion(const QWidget *w);
 
 /// Whether any part of w is in view: w and its parents are shown, w is more than one pixel wide
 /// and high, and no control above it in the stacking order covers all of it. What lets the mouse

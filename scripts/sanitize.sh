@@ -55,6 +55,19 @@ run_thread() {
   # A report fails the test at its exit (exit code 66), after every report of the run is printed.
   # die_after_fork=0: QProcess (the private PulseAudio server, the recorder) forks and execs at once.
   export TSAN_OPTIONS="suppressions=$supp/tsan.supp:print_suppressions=0:second_deadlock_stack=1:history_size=4:die_after_fork=0"
+  # First the canary: a race in our own code run by Qt's thread pool and event loop must still be
+  # reported through the suppressions, or a green run would mean nothing.
+  local canary=build-tsan/tsan_canary
+  # shellcheck disable=SC2046 # pkg-config's flags are words
+  g++ -std=c++20 -g -O1 -fPIC -fsanitize=thread "$supp/canary.cpp" $(pkg-config --cflags --libs Qt6Core) -o "$canary"
+  local said
+  said=$("$canary" 2>&1 || true)
+  if grep -q 'WARNING: ThreadSanitizer: data race' <<<"$said"; then
+    echo "sanitize.sh: the canary's race was reported: the suppressions leave our code seen"
+  else
+    echo "sanitize.sh: the canary's race was not reported: scripts/sanitizers/tsan.supp hides our own code" >&2
+    return 1
+  fi
   local regex
   regex="^($(IFS='|'; echo "${thread_tests[*]}"))\$"
   ctest --test-dir build-tsan --output-on-failure -j2 -R "$regex" "$@"

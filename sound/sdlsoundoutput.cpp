@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -40,6 +41,16 @@ constexpr std::chrono::seconds kStallGrace{1};
 EMCIDeviceError openError(const QString &path, const QString &why)
 {
     return EMCIDeviceError(QStringLiteral("Cannot open sound file \"%1\": %2").arg(path, why));
+}
+
+// SDL's audio subsystem is one for the whole program, and its start and stop (counted in plain
+// variables), its hints and the opening and closing of devices are not safe from two threads at
+// once. Outputs overlap: each starts SDL on its own worker, and the game tears a replaced output
+// down on a thread of its own while the next one comes up. Never taken under an output's own lock.
+std::mutex &sdlAudioMutex()
+{
+    static std::mutex mutex;
+    return mutex;
 }
 
 struct FdCloser {
@@ -77,6 +88,7 @@ SdlSoundOutput::SdlSoundOutput(std::chrono::milliseconds idleGrace, std::chrono:
     , m_quietSince(std::chrono::steady_clock::now())
 {
     m_queue.reserve(kQueueSize);
+    std::unique_lock sdl(sdlAudioMutex());
     // SDL would otherwise take over Ctrl+C for its own event queue, which nobody reads here.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // What the mixer shows for the stream; the icon comes with the environment (soundmodule).
@@ -84,6 +96,7 @@ SdlSoundOutput::SdlSoundOutput(std::chrono::milliseconds idleGrace, std::chrono:
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Zandavo");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Zandavo");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "game");
+    sdl.unlock();
     // The driver is started on the worker too: connecting to a sound server that hangs must hold
     // nobody but the worker.
     m_worker = std::thread([this] { deviceLoop(); });
@@ -137,23 +150,40 @@ void SdlSoundOutput::setDriver(const QString &driver)
 
 void SdlSoundOutput::startDriver()
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    QString driver;
+    QString failure;
+    bool up = false;
+    {
+        std::lock_guard sdl(sdlAudioMutex());
+        up = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (up)
+            driver = QString::fromUtf8(SDL_GetCurrentAudioDriver());
+        else
+            failure = QString::fromUtf8(SDL_GetError());
+    }
+    if (up) {
         m_sdlAudioUp = true;
         m_onFallback = false;
-        setDriver(QString::fromUtf8(SDL_GetCurrentAudioDriver()));
+        setDriver(driver);
         return;
     }
-    startDummy(QString::fromUtf8(SDL_GetError()));
+    startDummy(failure);
 }
 
 void SdlSoundOutput::startDummy(QString failure)
 {
     // Silent, but paced like a device, so the game plays on at its usual speed.
-    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    m_sdlAudioUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (!m_sdlAudioUp) // not even dummy: waited sounds are timed by the clock alone
-        failure += QStringLiteral("; dummy driver: ") + QString::fromUtf8(SDL_GetError());
-    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    QString driver;
+    {
+        std::lock_guard sdl(sdlAudioMutex());
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        m_sdlAudioUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (m_sdlAudioUp)
+            driver = QString::fromUtf8(SDL_GetCurrentAudioDriver());
+        else // not even dummy: waited sounds are timed by the clock alone
+            failure += QStringLiteral("; dummy driver: ") + QString::fromUtf8(SDL_GetError());
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    }
     m_onFallback = true;
     {
         std::lock_guard lock(m_mutex);
@@ -163,13 +193,15 @@ void SdlSoundOutput::startDummy(QString failure)
             sayOnce(QStringLiteral("no sound device (%1); sounds are silent").arg(failure));
     }
     // Said before the driver is known, so whoever asks for it finds the notice given.
-    setDriver(m_sdlAudioUp ? QString::fromUtf8(SDL_GetCurrentAudioDriver()) : QString());
+    setDriver(driver);
 }
 
 void SdlSoundOutput::stopDriver()
 {
-    if (m_sdlAudioUp)
+    if (m_sdlAudioUp) {
+        std::lock_guard sdl(sdlAudioMutex());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
     m_sdlAudioUp = false;
 }
 
@@ -184,6 +216,7 @@ SDL_AudioDeviceID SdlSoundOutput::openDevice()
     want.userdata = this;
     SDL_AudioSpec have{};
     // No allowed changes: SDL adapts to the hardware, our callback always sees the format above.
+    std::lock_guard sdl(sdlAudioMutex());
     return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
 }
 
@@ -244,7 +277,10 @@ void SdlSoundOutput::letGo()
             // A sound asked for from now on waits for the next device rather than go to this one.
             m_deviceOpen = false;
         }
-        SDL_CloseAudioDevice(m_device);
+        {
+            std::lock_guard sdl(sdlAudioMutex());
+            SDL_CloseAudioDevice(m_device);
+        }
         m_device = 0;
         // A lost server or a stand-in driver: the next sound starts the driver asked for afresh.
         if (lost)

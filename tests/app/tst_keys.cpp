@@ -15,7 +15,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
-#include <cmath>
 #include <memory>
 
 class KeysTest : public QObject {
@@ -371,21 +370,6 @@ keyboard::FocusRing *focusRing(TGlForm &form)
     return dynamic_cast<keyboard::FocusRing *>(form.findChild<QWidget *>(QStringLiteral("FocusRing")));
 }
 
-double luminance(QRgb c)
-{
-    const auto linear = [](int v8) {
-        const double v = v8 / 255.0;
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
-}
-
-double contrast(QRgb a, QRgb b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 /// How many pixels round and on the control the focus ring changes by at least 3:1, measured in
 /// the window's picture with the ring and without it.
 int pixelsTheRingChanges(TGlForm &form, QWidget *control)
@@ -398,7 +382,7 @@ int pixelsTheRingChanges(TGlForm &form, QWidget *control)
     int changed = 0;
     for (int y = 0; y < with.height(); ++y)
         for (int x = 0; x < with.width(); ++x)
-            changed += contrast(with.pixel(x, y), without.pixel(x, y)) >= 3.0;
+            changed += keyboard::contrast(with.pixel(x, y), without.pixel(x, y)) >= 3.0;
     return changed;
 }
 

@@ -26,27 +26,11 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
-#include <cmath>
 #include <functional>
 
 namespace {
 
 QPalette themePalette; // what the desktop's theme gave, before the game set its own
-
-double luminance(QRgb c)
-{
-    const auto linear = [](int v8) {
-        const double v = v8 / 255.0;
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
-}
-
-double contrast(QRgb a, QRgb b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 QImage grabOf(QWidget *window, QRect area)
 {
@@ -147,7 +131,7 @@ Measured measureText(QWidget *w)
             const QRgb a = with.pixel(x, y), b = without.pixel(x, y);
             if (a != b) {
                 ++m.pixels;
-                m.ratio = std::max(m.ratio, contrast(a, b));
+                m.ratio = std::max(m.ratio, keyboard::contrast(a, b));
             }
         }
     }
@@ -182,27 +166,9 @@ double requiredFor(const QWidget *w)
     for (const DesignPair &pair : DesignPairs) {
         const QString control = QString::fromLatin1(pair.control);
         if (control == qualified)
-            return std::min(Required, 0.9 * contrast(pair.text, pair.background));
+            return std::min(Required, 0.9 * keyboard::contrast(pair.text, pair.background));
     }
     return Required;
-}
-
-/// The part of w that no control above it covers, in window coordinates.
-QRegion seenRegion(const QWidget *w)
-{
-    const QWidget *window = w->window();
-    QRegion seen(QRect(w->mapTo(window, QPoint(0, 0)), w->size()));
-    for (const QWidget *level = w; level != window; level = level->parentWidget()) {
-        const QWidget *parent = level->parentWidget();
-        seen &= QRect(parent->mapTo(window, QPoint(0, 0)), parent->size());
-        const QObjectList &siblings = parent->children();
-        for (qsizetype i = siblings.indexOf(const_cast<QWidget *>(level)) + 1; i < siblings.size(); ++i) {
-            auto *above = qobject_cast<QWidget *>(siblings.at(i));
-            if (above && !above->isWindow() && !above->isHidden() && !above->testAttribute(Qt::WA_TransparentForMouseEvents))
-                seen -= QRect(above->mapTo(window, QPoint(0, 0)), above->size());
-        }
-    }
-    return seen;
 }
 
 /// Every enabled text in view in window, each with its contrast; failures named in failures.
@@ -221,7 +187,7 @@ QStringList measureWindow(QWidget *window, QStringList *report)
         if (remover.text().trimmed().isEmpty())
             continue;
         const Measured m = measureText(w);
-        const bool partlyCovered = w != window && seenRegion(w) != QRegion(QRect(w->mapTo(window, QPoint(0, 0)), w->size()));
+        const bool partlyCovered = w != window && keyboard::seenRegion(w) != QRegion(QRect(w->mapTo(window, QPoint(0, 0)), w->size()));
         if (m.pixels == 0 && partlyCovered)
             continue; // its text lies under a panel
         const double required = requiredFor(w);

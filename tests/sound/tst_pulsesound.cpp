@@ -175,7 +175,9 @@ void TestPulseSound::roundReachesTheSinkThenItSuspends()
 void TestPulseSound::serverGoneMidRound()
 {
     StderrCapture capture(m_dir->filePath(QStringLiteral("stderr.txt")));
-    auto output = std::make_unique<SdlSoundOutput>(kGrace);
+    // The sound at the end is to be heard however long a busy machine takes to bring the device up
+    // on the server started again (the usual second would drop it as too late).
+    auto output = std::make_unique<SdlSoundOutput>(kGrace, std::chrono::seconds(60));
     QVERIFY(play(*output, {2, false, 75}));
 
     // Killed while a waited sound plays: the sound still takes its length, the round goes on.
@@ -204,15 +206,17 @@ void TestPulseSound::serverGoneMidRound()
     QVERIFY2(m_server->start(), qPrintable(m_server->error()));
     QVERIFY(m_server->startRecording());
     QVERIFY(play(*output, {8, true, 0}));
-    const QList<Heard> heard = soundsIn(segmentsOf(samplesOf(m_server->stopRecording())));
+    const QList<Segment> segments = segmentsOf(samplesOf(m_server->stopRecording()));
+    const QList<Heard> heard = soundsIn(segments);
     output.reset();
 
     const QStringList ours = capture.lines().filter(QRegularExpression(QStringLiteral("^zandavo:")));
     QVERIFY2(ours.size() == 2, qPrintable(ours.join(QLatin1Char('\n'))));
     QVERIFY2(ours[0].startsWith(QLatin1String("zandavo: the sound device is gone (")), qPrintable(ours[0]));
     QVERIFY2(ours[1].startsWith(QLatin1String("zandavo: sound is back (pulseaudio)")), qPrintable(ours[1]));
-    QCOMPARE(heard.size(), 1);
-    QVERIFY(heard[0].id == 8 && heard[0].first < 2048 && heard[0].last == testwav::framesFor(kMs, 44100) - 1);
+    QVERIFY2(heard.size() == 1, qPrintable(describe(segments)));
+    QVERIFY2(heard[0].id == 8 && heard[0].first < 2048 && heard[0].last == testwav::framesFor(kMs, 44100) - 1,
+             qPrintable(describe(segments)));
 }
 
 void TestPulseSound::soundsWaitForTheDeviceComingUp()

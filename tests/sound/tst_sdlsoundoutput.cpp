@@ -13,6 +13,8 @@
 #include <QTest>
 
 #include <memory>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +48,7 @@ private slots:
     void cacheFollowsTheFile();
     void playWithNothingOpenDoesNothing();
     void deviceOnlyWhileSoundsPlay();
+    void outputsComeAndGoTogether();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -228,6 +231,30 @@ void TestSdlSoundOutput::deviceOnlyWhileSoundsPlay()
         // Cut off, then nothing more: let go after the grace.
         output.open("data/tick.wav");
         QTRY_VERIFY_WITH_TIMEOUT(!output.deviceOpen(), 10000);
+    }
+}
+
+// Outputs that overlap, as when the game tears a replaced output down on a thread of its own while
+// the next one comes up: each starts and stops SDL's one audio subsystem on its own worker, and
+// each still plays its sounds for their length. (Under ThreadSanitizer, scripts/sanitize.sh thread,
+// SDL started from two threads at once is reported.)
+void TestSdlSoundOutput::outputsComeAndGoTogether()
+{
+    QVERIFY(testwav::writeLevel("data/tick.wav", 50, 8000));
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::unique_ptr<SdlSoundOutput>> outputs;
+        for (int i = 0; i < 3; ++i)
+            outputs.push_back(std::make_unique<SdlSoundOutput>(std::chrono::milliseconds(0)));
+        for (auto &output : outputs) {
+            output->open("data/tick.wav");
+            const qint64 took = msecsToPlay(*output, true);
+            QVERIFY2(took >= 50 * 8 / 10, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+        }
+        std::vector<std::thread> enders;
+        for (auto &output : outputs)
+            enders.emplace_back([&output] { output.reset(); });
+        for (std::thread &ender : enders)
+            ender.join();
     }
 }
 
