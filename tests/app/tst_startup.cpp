@@ -39,8 +39,7 @@ void StartupTest::freshStartShowsSelectionAndResetMachine()
     QCOMPARE(ui::Edit3(form)->text(), QStringLiteral("BUDDY!!!!!"));
     for (int n = 1; n <= 30; ++n) {
         const bool lit = n % 5 == 1;
-        QCOMPARE(form.FindComponent(QStringLiteral("Im%1").arg(n))->isVisible(), lit);
-        QCOMPARE(form.FindComponent(QStringLiteral("i%1").arg(n))->isVisible(), !lit);
+        QCOMPARE(form.ui().Lamps->isLit(n), lit);
     }
     QCOMPARE(ui::ErhalterEdit(form)->text(), QStringLiteral("Gruffo"));
     QCOMPARE(form.roster().currentEntry(), -1);
@@ -64,9 +63,8 @@ void StartupTest::unopenableRosterStopsStartUpButShowsTheWindow()
     QCOMPARE(ui::InitBox(form)->count(), 0);
     QVERIFY(ui::Edit1(form)->text().isEmpty());
     for (int n = 1; n <= 30; ++n) {
-        // Both images in view, the dark one on top: every lamp looks dark.
-        QVERIFY(form.FindComponent(QStringLiteral("Im%1").arg(n))->isVisible());
-        QVERIFY(form.FindComponent(QStringLiteral("i%1").arg(n))->isVisible());
+        // Every lamp dark, as the ring was made.
+        QVERIFY(!form.ui().Lamps->isLit(n));
     }
     QVERIFY(QFileInfo(game.path(QStringLiteral("sav"))).isDir());
 

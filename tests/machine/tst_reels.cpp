@@ -49,27 +49,21 @@ QLineEdit *symbolField(TGlForm &form, int reel)
     return form.component<QLineEdit>(QStringLiteral("Edit%1").arg(reel));
 }
 
-/// The picture positions (1..6) of reel k whose images are in view.
+/// The picture positions (1..6) in view on reel k: the one its widget paints, while it is in view.
 QList<int> positionsInView(TGlForm &form, int reel)
 {
-    QList<int> positions;
-    for (int p = 1; p <= 6; ++p) {
-        if (form.FindComponent(QStringLiteral("Image%1").arg(reels::firstImage(reel) + p - 1))->isVisible())
-            positions << p;
-    }
-    return positions;
+    const machineview::Reel *widget = form.ui().reel(reel);
+    if (!widget->isVisible())
+        return {};
+    return {widget->picture()};
 }
 
-/// The lit lamps; fails the test through the result when a pair shows both or neither image.
+/// The lit lamps of the ring.
 QList<int> litLamps(TGlForm &form)
 {
     QList<int> lit;
     for (int n = 1; n <= 30; ++n) {
-        const bool on = form.FindComponent(QStringLiteral("Im%1").arg(n))->isVisible();
-        const bool off = form.FindComponent(QStringLiteral("i%1").arg(n))->isVisible();
-        if (on == off)
-            return {-n};
-        if (on)
+        if (form.ui().Lamps->isLit(n))
             lit << n;
     }
     return lit;

@@ -95,11 +95,11 @@ inline void typeName(TGlForm &form, const QString &text)
     }
 }
 
-/// True when no lamp of the ring is lit: every dark lamp still lies on top, as created.
+/// True when no lamp of the ring is lit, as created.
 inline bool lampsDark(TGlForm &form)
 {
     for (int n = 1; n <= 30; ++n) {
-        if (!form.FindComponent(QStringLiteral("i%1").arg(n))->isVisible())
+        if (form.ui().Lamps->isLit(n))
             return false;
     }
     return true;
@@ -110,8 +110,7 @@ inline bool machineReset(TGlForm &form)
 {
     return ui::Edit1(form)->text() == QStringLiteral("ROCK") && ui::Edit2(form)->text() == QStringLiteral("ON")
         && ui::Edit3(form)->text() == QStringLiteral("BUDDY!!!!!") && !ui::InitabortButton(form)->isVisible()
-        && form.FindComponent(QStringLiteral("Im1"))->isVisible() && !form.FindComponent(QStringLiteral("i1"))->isVisible()
-        && !form.FindComponent(QStringLiteral("Im2"))->isVisible();
+        && form.ui().Lamps->isLit(1) && !form.ui().Lamps->isLit(2);
 }
 
 /// Leaves a mark the machine reset wipes out, so a test can tell whether it ran.

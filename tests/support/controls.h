@@ -34,7 +34,6 @@ inline QPushButton *SaveBtn(const TGlForm &form) { return form.component<QPushBu
 inline QPushButton *LoadBtn(const TGlForm &form) { return form.component<QPushButton>(QStringLiteral("LoadBtn")); }
 inline QPushButton *BitBtn1(const TGlForm &form) { return form.component<QPushButton>(QStringLiteral("BitBtn1")); }
 inline QFrame *Panel1(const TGlForm &form) { return form.component<QFrame>(QStringLiteral("Panel1")); }
-inline QLabel *Image1(const TGlForm &form) { return form.component<QLabel>(QStringLiteral("Image1")); }
 inline QFrame *InitPanel(const TGlForm &form) { return form.component<QFrame>(QStringLiteral("InitPanel")); }
 inline QFrame *NamePanel(const TGlForm &form) { return form.component<QFrame>(QStringLiteral("NamePanel")); }
 inline QListWidget *InitBox(const TGlForm &form) { return form.component<QListWidget>(QStringLiteral("InitBox")); }
