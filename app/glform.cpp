@@ -166,11 +166,12 @@ void TGlForm::FormHide(QObject *)
 
 void TGlForm::Info2Click(QObject *)
 {
-    if (!m_infoForm)
+    QWidget *form = m_infoForm.get();
+    if (!form)
         return;
-    m_infoForm->show();
-    m_infoForm->raise();
-    m_infoForm->activateWindow();
+    form->show();
+    form->raise();
+    form->activateWindow();
 }
 
 bool TGlForm::eventFilter(QObject *watched, QEvent *event)

@@ -31,9 +31,13 @@ public:
     explicit TGlForm(const Platform &platform, QWidget *parent = nullptr);
     ~TGlForm() override;
 
-    /// The two small windows; the main window shows them on demand.
-    void setPrintForm(TPrintForm *form) { m_printForm = form; }
-    void setInfoForm(QWidget *form) { m_infoForm = form; }
+    /// The two small windows; the main window shows them on demand. Either given made, or made by
+    /// the function given when first needed (the cheque at the first withdrawal, the about box at
+    /// its menu entry): most games never show them, and making them is a tenth of the start-up.
+    void setPrintForm(TPrintForm *form) { m_printForm.set(form); }
+    void setInfoForm(QWidget *form) { m_infoForm.set(form); }
+    void setPrintFormMaker(std::function<TPrintForm *()> make) { m_printForm.setMaker(std::move(make)); }
+    void setInfoFormMaker(std::function<QWidget *()> make) { m_infoForm.setMaker(std::move(make)); }
 
     const Platform &platform() const { return m_platform; }
 
@@ -149,8 +153,27 @@ private:
     Game *m_game = nullptr;
     QHash<QString, QWidget *> m_controls;
     QSet<QString> m_reportedSounds;
-    TPrintForm *m_printForm = nullptr;
-    QWidget *m_infoForm = nullptr;
+    /// A window made when first asked for.
+    template <typename T> class OnDemand {
+    public:
+        void set(T *made) { m_made = made; }
+        void setMaker(std::function<T *()> make) { m_make = std::move(make); }
+        T *get()
+        {
+            if (!m_made && m_make)
+                m_made = m_make();
+            return m_made;
+        }
+        T *operator->() { return get(); }
+        /// Whether there is one, made now if it can be.
+        explicit operator bool() { return get() != nullptr; }
+
+    private:
+        T *m_made = nullptr;
+        std::function<T *()> m_make;
+    };
+    OnDemand<TPrintForm> m_printForm;
+    OnDemand<QWidget> m_infoForm;
     bool m_startedUp = false;
 };
 
