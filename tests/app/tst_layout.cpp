@@ -165,8 +165,8 @@ void LayoutTest::timersAsCreated()
         QVERIFY2(!timer->enabled(), qPrintable(timer->objectName()));
         QCOMPARE(timer->interval(), interval);
     }
-    QCOMPARE(ui::PunkteEdit(*m_created)->text(), QStringLiteral("0"));
-    QVERIFY(ui::Edit1(*m_created)->text().isEmpty());
+    QCOMPARE(m_created->ui().PunkteEdit->text(), QStringLiteral("0"));
+    QVERIFY(m_created->ui().Edit1->text().isEmpty());
 }
 
 void LayoutTest::stacking_data()
@@ -310,7 +310,7 @@ void LayoutTest::renderedMachineView()
     GameFixture game;
     game.start();
     TGlForm &form = game.form();
-    ui::InitPanel(form)->hide();
+    form.ui().InitPanel->hide();
     const QImage image = form.centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     auto expectColour = [&](QPoint p, QColor expected, const char *what) {
         const QRgb seen = image.pixel(p);

@@ -171,7 +171,7 @@ void SharpnessTest::shownPicturesAsSharpAsText()
     steps::createPlayer(game);
     // The champion panel shows the champion's picture (and covers reels 2 and 3).
     if (control == QLatin1String("Image19"))
-        QTest::mouseClick(ui::RekBitBtn(form), Qt::LeftButton);
+        QTest::mouseClick(form.ui().RekBitBtn, Qt::LeftButton);
     QWidget *client = form.centralWidget();
     QWidget *widget = form.FindComponent(control);
     QVERIFY(widget && widget->isVisible());
@@ -183,7 +183,7 @@ void SharpnessTest::shownPicturesAsSharpAsText()
                      (QSizeF(shown.size()) * Scale).toSize());
     const double pictureEdge = edgeWidth(screen, area);
     // The title sign's white letters on black, drawn by the same screen.
-    const double textEdge = edgeWidth(screen, deviceRect(ui::Label2(form), client));
+    const double textEdge = edgeWidth(screen, deviceRect(form.ui().Label2, client));
     const QImage one = blownUp(picture, Scale);
     const double blownEdge = edgeWidth(one, QRect(QPoint(0, 0), area.size()).intersected(one.rect()));
     qInfo("%s: edges %.2f device pixels wide, text %.2f, the 100 %% picture blown up %.2f", qPrintable(control),

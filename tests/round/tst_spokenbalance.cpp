@@ -115,10 +115,10 @@ void SpokenBalanceTest::readOutIsTheBalanceShown()
             recording = server.startRecording();
     };
 
-    QTest::mouseClick(ui::SpiBitBtn(form), Qt::LeftButton);
-    QTest::keyClicks(ui::SetzEdit(form), QStringLiteral("50"));
-    QTest::mouseClick(ui::SetzOkBtn(form), Qt::LeftButton);
-    QVERIFY(!ui::GeSe(form)->isVisible());
+    QTest::mouseClick(form.ui().SpiBitBtn, Qt::LeftButton);
+    QTest::keyClicks(form.ui().SetzEdit, QStringLiteral("50"));
+    QTest::mouseClick(form.ui().SetzOkBtn, Qt::LeftButton);
+    QVERIFY(!form.ui().GeSe->isVisible());
     for (int reel = 1; reel <= 3; ++reel) {
         QPushButton *start = button(form, QStringLiteral("staButton%1").arg(reel));
         QPushButton *stop = button(form, QStringLiteral("stoButton%1").arg(reel));
@@ -128,11 +128,11 @@ void SpokenBalanceTest::readOutIsTheBalanceShown()
         QTest::mouseClick(stop, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!ui::Timer1(form)->enabled(), 10000);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(ui::Auswertbox(form)->isVisible(), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(ui::LoadBtn(form)->isEnabled(), 30000); // the read-out is over
+    QTRY_VERIFY_WITH_TIMEOUT(form.ui().Auswertbox->isVisible(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(form.ui().LoadBtn->isEnabled(), 30000); // the read-out is over
     QVERIFY2(recording, "the sink's monitor could not be recorded");
     const QByteArray raw = server.stopRecording();
-    const QString balance = ui::PunkteEdit(form)->text();
+    const QString balance = form.ui().PunkteEdit->text();
     QCOMPARE(game.dialogs.errors, QStringList());
 
     // parec's format: 44.1 kHz, 16-bit, stereo
