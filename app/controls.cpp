@@ -244,13 +244,21 @@ QWidget *create(const Row &row, QWidget *parent)
 
 } // namespace
 
-void build(QWidget *root, std::span<const Row> rows, QHash<QString, QWidget *> &byName)
+namespace {
+
+void buildRows(QWidget *root, std::span<const Row> rows, QHash<QString, QWidget *> &byName, Ui *ui)
 {
     for (const Row &row : rows) {
         QWidget *parent = row.parent ? byName.value(QString::fromLatin1(row.parent).toLower()) : root;
-        Q_ASSERT_X(parent, "controls::build", row.name);
+        if (!parent)
+            qFatal("control %s: no parent %s", row.name.text, row.parent);
         QWidget *w = create(row, parent);
-        w->setObjectName(QString::fromLatin1(row.name));
+        w->setObjectName(QString::fromLatin1(row.name.text));
+        if (row.name.bind) {
+            if (!ui)
+                qFatal("control %s: no Ui to hold it", row.name.text);
+            row.name.bind(*ui, w);
+        }
         applyLook(w, row);
         if (row.kind == Kind::Panel && !row.background) {
             QPalette pal = w->palette();
@@ -269,7 +277,18 @@ void build(QWidget *root, std::span<const Row> rows, QHash<QString, QWidget *> &
         w->setVisible(!(row.flags & Hidden));
         byName.insert(w->objectName().toLower(), w);
     }
+}
 
+} // namespace
+
+void build(QWidget *root, std::span<const Row> rows, QHash<QString, QWidget *> &byName)
+{
+    buildRows(root, rows, byName, nullptr);
+}
+
+void build(QWidget *root, std::span<const Row> rows, QHash<QString, QWidget *> &byName, Ui &ui)
+{
+    buildRows(root, rows, byName, &ui);
 }
 
 namespace {

@@ -5,6 +5,8 @@
 // The window's controls are described by tables of rows (name, kind, parent, place, size, text, look)
 // and built from them, so the tables read like the layout they produce.
 
+#include "app/glformui.h"
+
 #include <QColor>
 #include <QFrame>
 #include <QGroupBox>
@@ -12,6 +14,8 @@
 #include <QRect>
 #include <QString>
 #include <span>
+#include <string_view>
+#include <type_traits>
 
 class QWidget;
 
@@ -51,8 +55,73 @@ constexpr Rgb Black = 0xff000000, White = 0xffffffff, Blue = 0xff0000ff, Red = 0
               Yellow = 0xffffff00, Green = 0xff008000, ButtonFace = 0xfff0f0f0,
               InactiveCaptionText = 0xffd4d0c8;
 
+/// The classes the rows create (Kind) and the classes a Ui member may hold.
+enum class Type { None, Label, LineEdit, PushButton, Frame, GroupBox, ListWidget, ProgressBar };
+
+/// The class that a row of a kind creates.
+constexpr Type creates(Kind kind)
+{
+    switch (kind) {
+    case Kind::Label:
+    case Kind::Image: return Type::Label;
+    case Kind::Edit: return Type::LineEdit;
+    case Kind::Button:
+    case Kind::OkButton:
+    case Kind::DoorButton: return Type::PushButton;
+    case Kind::Panel: return Type::Frame;
+    case Kind::GroupBox: return Type::GroupBox;
+    case Kind::ListBox: return Type::ListWidget;
+    case Kind::ProgressBar: return Type::ProgressBar;
+    }
+    return Type::None;
+}
+
+template <typename T> constexpr Type typeOf()
+{
+    if constexpr (std::is_same_v<T, QLabel>) return Type::Label;
+    else if constexpr (std::is_same_v<T, QLineEdit>) return Type::LineEdit;
+    else if constexpr (std::is_same_v<T, QPushButton>) return Type::PushButton;
+    else if constexpr (std::is_same_v<T, QFrame>) return Type::Frame;
+    else if constexpr (std::is_same_v<T, QGroupBox>) return Type::GroupBox;
+    else if constexpr (std::is_same_v<T, QListWidget>) return Type::ListWidget;
+    else if constexpr (std::is_same_v<T, QProgressBar>) return Type::ProgressBar;
+    else static_assert(std::is_same_v<T, void>, "no row kind creates this class");
+}
+
+/// A row's control name and, for a control the window's code uses, the Ui member that holds it.
+struct Name {
+    const char *text;
+    void (*bind)(Ui &, QWidget *) = nullptr;
+    Type type = Type::None;
+
+    constexpr Name(const char *name) : text(name) {}
+    constexpr Name(const char *name, void (*binder)(Ui &, QWidget *), Type held) : text(name), bind(binder), type(held) {}
+};
+
+template <typename M> struct MemberPointee;
+template <typename T> struct MemberPointee<T *Ui::*> { using Type = T; };
+
+/// Stores a created control in its Ui member. The tables' checks below make the cast sure; should
+/// it fail all the same, the program stops here, in every build, rather than crash later.
+template <auto Member> void assign(Ui &ui, QWidget *control)
+{
+    using T = typename MemberPointee<decltype(Member)>::Type;
+    auto *typed = qobject_cast<T *>(control);
+    if (!typed)
+        qFatal("control %s is no %s", qPrintable(control->objectName()), T::staticMetaObject.className());
+    ui.*Member = typed;
+}
+
+template <auto Member> constexpr Name bound(const char *name)
+{
+    return Name(name, &assign<Member>, typeOf<typename MemberPointee<decltype(Member)>::Type>());
+}
+
+/// A row of a control held in the Ui member of the same name: UI(PunkteEdit).
+#define UI(member) ::controls::bound<&Ui::member>(#member)
+
 struct Row {
-    const char *name;
+    Name name;
     Kind kind;
     const char *parent; ///< nullptr: the window's client area
     int x, y, w, h;     ///< w and h 0: sized to the content
@@ -68,6 +137,70 @@ struct Row {
 /// the bottom, and adds them to byName under their names in lower case, for look-up ignoring case.
 /// A row's parent is looked up there too.
 void build(QWidget *root, std::span<const Row> rows, QHash<QString, QWidget *> &byName);
+/// The same, storing each control whose row names a Ui member in that member of ui.
+void build(QWidget *root, std::span<const Row> rows, QHash<QString, QWidget *> &byName, Ui &ui);
+
+/// Checks of a window's tables, made when they are compiled (static_assert), so that a table that
+/// would build a wrong window does not build at all.
+namespace check {
+
+constexpr bool sameName(const char *a, const char *b)
+{
+    return a && b && std::string_view(a) == std::string_view(b);
+}
+
+/// Every control's name occurs once, ignoring nothing: the look-up by name finds the one meant.
+template <typename... Tables> constexpr bool namesUnique(const Tables &...tables)
+{
+    const std::span<const Row> all[] = {std::span<const Row>(tables)...};
+    for (size_t t = 0; t < sizeof...(Tables); ++t) {
+        for (size_t i = 0; i < all[t].size(); ++i) {
+            for (size_t u = t; u < sizeof...(Tables); ++u) {
+                for (size_t j = u == t ? i + 1 : 0; j < all[u].size(); ++j) {
+                    if (sameName(all[t][i].name.text, all[u][j].name.text))
+                        return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+/// Every row's parent is a row before it in the same table.
+constexpr bool parentsBefore(std::span<const Row> rows)
+{
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].parent)
+            continue;
+        bool found = false;
+        for (size_t j = 0; j < i && !found; ++j)
+            found = sameName(rows[j].name.text, rows[i].parent);
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+/// Every row that fills a Ui member creates a control of the member's class.
+constexpr bool typesFit(std::span<const Row> rows)
+{
+    for (const Row &row : rows) {
+        if (row.name.bind && row.name.type != creates(row.kind))
+            return false;
+    }
+    return true;
+}
+
+/// How many rows fill a Ui member.
+constexpr int boundRows(std::span<const Row> rows)
+{
+    int n = 0;
+    for (const Row &row : rows)
+        n += row.name.bind != nullptr;
+    return n;
+}
+
+} // namespace check
 
 /// Places a top-level window so that its frame, not its client area, lies at outer's place with
 /// outer's size. The frame is guessed absent at first and corrected once the window system reports

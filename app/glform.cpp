@@ -59,7 +59,6 @@ TGlForm::TGlForm(const Platform &platform, QWidget *parent)
     connect(&m_game->machine(), &Machine::tickFailed, this, [this](std::exception_ptr error) { guard([&] { std::rethrow_exception(error); }); });
 
     buildControls();
-    bindControls();
     // Shows where keyboard play is, or goes on from the helper fields that hold the focus unseen.
     new keyboard::FocusRing(client, {HilfEdit, ErhalterEdit});
     connectHandlers();
@@ -85,89 +84,16 @@ QWidget *TGlForm::FindComponent(const QString &name) const
     return m_controls.value(name.toLower());
 }
 
-template <typename T> void TGlForm::bind(T *&member, const char *name)
+void TGlForm::connectHandlers()
 {
-    member = component<T>(QString::fromLatin1(name));
-    Q_ASSERT_X(member, "TGlForm::bind", name);
-}
-
-void TGlForm::bindControls()
-{
-    bind(Label2, "Label2");
-    bind(ErhalterEdit, "ErhalterEdit");
-    bind(HilfEdit, "HilfEdit");
-    bind(HilfmirEdit, "HilfmirEdit");
-    bind(Edit1, "Edit1");
-    bind(Edit2, "Edit2");
-    bind(Edit3, "Edit3");
-    bind(GroupBox1, "GroupBox1");
-    bind(PunkteEdit, "PunkteEdit");
-    bind(SpiBitBtn, "SpiBitBtn");
-    bind(RekBitBtn, "RekBitBtn");
-    bind(SaveBtn, "SaveBtn");
-    bind(LoadBtn, "LoadBtn");
-    bind(BitBtn1, "BitBtn1");
-    bind(Panel1, "Panel1");
-    bind(Image1, "Image1");
-    bind(InitPanel, "InitPanel");
-    bind(NamePanel, "NamePanel");
-    bind(InitBox, "InitBox");
-    bind(InitnewBtn, "InitnewBtn");
-    bind(InitloadBtn, "InitloadBtn");
-    bind(InitclearBtn, "InitclearBtn");
-    bind(InitChangeBtn, "InitChangeBtn");
-    bind(InitabortButton, "InitabortButton");
-    bind(InitquitButton, "InitquitButton");
-    bind(InitOkBtn, "InitOkBtn");
-    bind(ChangeOkBtn, "ChangeOkBtn");
-    bind(InitNewLabel, "InitNewLabel");
-    bind(InitChangeLabel, "InitChangeLabel");
-    bind(InitEdit, "InitEdit");
-    bind(GetBitBtn, "GetBitBtn");
-    bind(GeSe, "GeSe");
-    bind(SetzEdit, "SetzEdit");
-    bind(SetzOkBtn, "SetzOkBtn");
-    bind(ProgressPanel, "ProgressPanel");
-    bind(ProgressBar1, "ProgressBar1");
-    bind(Auswertbox, "Auswertbox");
-    bind(AuswertEdit1, "AuswertEdit1");
-    bind(AuswertEdit1a, "AuswertEdit1a");
-    bind(AuswertEdit2, "AuswertEdit2");
-    bind(AuswertEdit3, "AuswertEdit3");
-    bind(AuswertEdit4, "AuswertEdit4");
-    bind(BitBtn2, "BitBtn2");
-    bind(GameOver, "GameOver");
-    bind(Gameov2Btn, "Gameov2Btn");
-    bind(Gameov1Btn, "Gameov1Btn");
-    bind(RekordPan, "RekordPan");
-    bind(NameEdit, "NameEdit");
-    bind(GeldEdit, "GeldEdit");
-    bind(SpieleEdit, "SpieleEdit");
-    bind(DatumEdit, "DatumEdit");
-    bind(BitBtn3, "BitBtn3");
-    bind(EndePanel, "EndePanel");
-    bind(TschueButton, "TschueButton");
-    bind(getPanel, "getPanel");
-    bind(getEdit, "getEdit");
-    bind(OkgetButton, "OkgetButton");
-    bind(abortgetButton, "abortgetButton");
-
     Gameov2Btn->setToolTip(QStringLiteral("certainly!"));
     Gameov1Btn->setToolTip(QStringLiteral("you must be kidding?"));
     OkgetButton->setToolTip(QStringLiteral("you can't play with the chosen money any longer"));
-}
 
-void TGlForm::onClick(QPushButton *button, void (TGlForm::*handler)(QObject *))
-{
-    connect(button, &QPushButton::clicked, this, [this, button, handler] { guard([&] { (this->*handler)(button); }); });
-}
-
-void TGlForm::connectHandlers()
-{
     connect(Info2, &QAction::triggered, this, [this] { guard([&] { Info2Click(Info2); }); });
     for (int k = 1; k <= 3; ++k) {
-        onClick(component<QPushButton>(QStringLiteral("staButton%1").arg(k)), &TGlForm::staButtonClick);
-        onClick(component<QPushButton>(QStringLiteral("stoButton%1").arg(k)), &TGlForm::stoButtonClick);
+        onClick(startButton(k), &TGlForm::staButtonClick);
+        onClick(stopButton(k), &TGlForm::stoButtonClick);
     }
     onClick(SpiBitBtn, &TGlForm::SpiBitBtnClick);
     onClick(SetzOkBtn, &TGlForm::SetzOkBtnClick);
@@ -191,6 +117,11 @@ void TGlForm::connectHandlers()
     onClick(GetBitBtn, &TGlForm::GetBitBtnClick);
     onClick(OkgetButton, &TGlForm::OkgetButtonClick);
     onClick(abortgetButton, &TGlForm::abortgetButtonClick);
+}
+
+void TGlForm::onClick(QPushButton *button, void (TGlForm::*handler)(QObject *))
+{
+    connect(button, &QPushButton::clicked, this, [this, button, handler] { guard([&] { (this->*handler)(button); }); });
 }
 
 void TGlForm::guard(const std::function<void()> &handler)
@@ -238,11 +169,12 @@ void TGlForm::FormHide(QObject *)
 
 void TGlForm::Info2Click(QObject *)
 {
-    if (!m_infoForm)
+    QWidget *form = m_infoForm.get();
+    if (!form)
         return;
-    m_infoForm->show();
-    m_infoForm->raise();
-    m_infoForm->activateWindow();
+    form->show();
+    form->raise();
+    form->activateWindow();
 }
 
 bool TGlForm::eventFilter(QObject *watched, QEvent *event)

@@ -8,6 +8,8 @@
 // answers and what the machine and the roster tell through their signals. The window's handlers
 // are in app/glform_*.cpp, one file per part of the game.
 
+#include "app/glformui.h"
+#include "app/machineview.h"
 #include "core/chequeoutput.h"
 #include "core/platform.h"
 #include "game/game.h"
@@ -19,27 +21,27 @@
 #include <functional>
 
 class TPrintForm;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QProgressBar;
 class QPushButton;
-class QGroupBox;
-class QFrame;
-class QMenu;
-class QAction;
 
-class TGlForm : public QMainWindow, private ChequeOutput {
+// The controls are the window's own members by their names (Ui), as handlers have always written them.
+class TGlForm : public QMainWindow, private ChequeOutput, private Ui {
     Q_OBJECT
 public:
     explicit TGlForm(const Platform &platform, QWidget *parent = nullptr);
     ~TGlForm() override;
 
-    /// The two small windows; the main window shows them on demand.
-    void setPrintForm(TPrintForm *form) { m_printForm = form; }
-    void setInfoForm(QWidget *form) { m_infoForm = form; }
+    /// The two small windows; the main window shows them on demand. Either given made, or made by
+    /// the function given when first needed (the cheque at the first withdrawal, the about box at
+    /// its menu entry): most games never show them, and making them is a tenth of the start-up.
+    void setPrintForm(TPrintForm *form) { m_printForm.set(form); }
+    void setInfoForm(QWidget *form) { m_infoForm.set(form); }
+    void setPrintFormMaker(std::function<TPrintForm *()> make) { m_printForm.setMaker(std::move(make)); }
+    void setInfoFormMaker(std::function<QWidget *()> make) { m_infoForm.setMaker(std::move(make)); }
 
     const Platform &platform() const { return m_platform; }
+
+    /// The window's controls, typed, by their names: form.ui().PunkteEdit.
+    const Ui &ui() const { return *this; }
 
     /// A control of the window by its name, ignoring letter case ("StaButton" and 2 find staButton2).
     QWidget *FindComponent(const QString &name) const;
@@ -124,54 +126,14 @@ private:
     // Places a stake beyond 32 bits, which no round can place, to test the withdrawal against it.
     friend class WithdrawalTest;
 
-    // Controls used by the handlers, by the game's control names.
-    QLabel *Label2 = nullptr;
-    QLineEdit *ErhalterEdit = nullptr, *HilfEdit = nullptr, *HilfmirEdit = nullptr;
-    QLineEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr;
-    QGroupBox *GroupBox1 = nullptr;
-    QLineEdit *PunkteEdit = nullptr;
-    QPushButton *SpiBitBtn = nullptr, *RekBitBtn = nullptr, *SaveBtn = nullptr, *LoadBtn = nullptr, *BitBtn1 = nullptr;
-    QFrame *Panel1 = nullptr;
-    QLabel *Image1 = nullptr;
-    QFrame *InitPanel = nullptr, *NamePanel = nullptr;
-    QListWidget *InitBox = nullptr;
-    QPushButton *InitnewBtn = nullptr, *InitloadBtn = nullptr, *InitclearBtn = nullptr, *InitChangeBtn = nullptr;
-    QPushButton *InitabortButton = nullptr, *InitquitButton = nullptr, *InitOkBtn = nullptr, *ChangeOkBtn = nullptr;
-    QLabel *InitNewLabel = nullptr, *InitChangeLabel = nullptr;
-    QLineEdit *InitEdit = nullptr;
-    QPushButton *GetBitBtn = nullptr;
-    QFrame *GeSe = nullptr;
-    QLineEdit *SetzEdit = nullptr;
-    QPushButton *SetzOkBtn = nullptr;
-    QFrame *ProgressPanel = nullptr;
-    QProgressBar *ProgressBar1 = nullptr;
-    QGroupBox *Auswertbox = nullptr;
-    QLineEdit *AuswertEdit1 = nullptr, *AuswertEdit1a = nullptr, *AuswertEdit2 = nullptr, *AuswertEdit3 = nullptr,
-              *AuswertEdit4 = nullptr;
-    QPushButton *BitBtn2 = nullptr;
-    QFrame *GameOver = nullptr;
-    QPushButton *Gameov2Btn = nullptr, *Gameov1Btn = nullptr;
-    QFrame *RekordPan = nullptr;
-    QLineEdit *NameEdit = nullptr, *GeldEdit = nullptr, *SpieleEdit = nullptr, *DatumEdit = nullptr;
-    QPushButton *BitBtn3 = nullptr;
-    QFrame *EndePanel = nullptr;
-    QPushButton *TschueButton = nullptr;
-    QFrame *getPanel = nullptr;
-    QLineEdit *getEdit = nullptr;
-    QPushButton *OkgetButton = nullptr, *abortgetButton = nullptr;
-    QMenu *Info1 = nullptr;
-    QAction *Info2 = nullptr;
 
     void buildControls();
     void connectRoster();
     void connectMachine();
     void showPhase(Machine::Phase phase);
-    void showLamps(int from, int to);
     void openRoster();
     void closeRoster();
-    void bindControls();
     void connectHandlers();
-    template <typename T> void bind(T *&member, const char *name);
     void onClick(QPushButton *button, void (TGlForm::*handler)(QObject *));
     bool handleKey(QKeyEvent *key);
 
@@ -186,8 +148,27 @@ private:
     Game *m_game = nullptr;
     QHash<QString, QWidget *> m_controls;
     QSet<QString> m_reportedSounds;
-    TPrintForm *m_printForm = nullptr;
-    QWidget *m_infoForm = nullptr;
+    /// A window made when first asked for.
+    template <typename T> class OnDemand {
+    public:
+        void set(T *made) { m_made = made; }
+        void setMaker(std::function<T *()> make) { m_make = std::move(make); }
+        T *get()
+        {
+            if (!m_made && m_make)
+                m_made = m_make();
+            return m_made;
+        }
+        T *operator->() { return get(); }
+        /// Whether there is one, made now if it can be.
+        explicit operator bool() { return get() != nullptr; }
+
+    private:
+        T *m_made = nullptr;
+        std::function<T *()> m_make;
+    };
+    OnDemand<TPrintForm> m_printForm;
+    OnDemand<QWidget> m_infoForm;
     bool m_startedUp = false;
 };
 

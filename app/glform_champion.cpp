@@ -18,7 +18,7 @@ void TGlForm::RekBitBtnClick(QObject *)
 
 void TGlForm::pankonfig()
 {
-    Mukke(Image1);
+    Mukke(Reel1);
     RekordPan->show();
     const RosterRecord &champion = m_game->roster().champion();
     NameEdit->setText(champion.name());

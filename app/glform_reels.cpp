@@ -4,6 +4,7 @@
 // The reels and the lamp ring on the main window: the machine turns them, the window shows them.
 
 #include "app/glform.h"
+#include "app/machineview.h"
 #include "machine/reels.h"
 
 #include <QGroupBox>
@@ -12,36 +13,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-namespace {
-
-void showNamed(TGlForm *form, const QString &name, bool visible)
-{
-    form->FindComponent(name)->setVisible(visible);
-}
-
-void lightLamps(TGlForm *form, int phase, bool lit)
-{
-    for (int n : reels::litLamps(phase)) {
-        showNamed(form, QStringLiteral("Im%1").arg(n), lit);
-        showNamed(form, QStringLiteral("i%1").arg(n), !lit);
-    }
-}
-
-} // namespace
-
-void TGlForm::showLamps(int from, int to)
-{
-    if (from == 0) {
-        for (int n = 1; n <= reels::Lamps; ++n) {
-            showNamed(this, QStringLiteral("Im%1").arg(n), false);
-            showNamed(this, QStringLiteral("i%1").arg(n), true);
-        }
-    } else {
-        lightLamps(this, from, false);
-    }
-    lightLamps(this, to, true);
-}
-
 void TGlForm::connectMachine()
 {
     const Machine *m = &m_game->machine();
@@ -49,27 +20,22 @@ void TGlForm::connectMachine()
     connect(m, &Machine::loadAllowedChanged, LoadBtn, &QWidget::setEnabled);
     connect(m, &Machine::playAllowedChanged, SpiBitBtn, &QWidget::setEnabled);
     connect(m, &Machine::phaseChanged, this, &TGlForm::showPhase);
-    connect(m, &Machine::pictureShown, this, [this](int reel, int image) {
-        for (int n = reels::firstImage(reel); n < reels::firstImage(reel) + reels::PicturesPerReel; ++n) {
-            if (n != image)
-                showNamed(this, QStringLiteral("Image%1").arg(n), false);
-        }
-        showNamed(this, QStringLiteral("Image%1").arg(image), true);
-    });
-    connect(m, &Machine::symbolChanged, this,
-            [this](int reel, const QString &text) { component<QLineEdit>(QStringLiteral("Edit%1").arg(reel))->setText(text); });
-    connect(m, &Machine::lampsChanged, this, &TGlForm::showLamps);
+    connect(m, &Machine::pictureShown, this,
+            [this](int reel, int image) { this->reel(reel)->setPicture(reels::picturePosition(image, reel)); });
+    connect(m, &Machine::symbolChanged, this, [this](int reel, const QString &text) { symbolField(reel)->setText(text); });
+    // The lamps of phase from go dark and those of to light up: the ring shows the one phase to.
+    connect(m, &Machine::lampsChanged, this, [this](int, int to) { Lamps->setPhase(to); });
     connect(m, &Machine::startOffered, this, [this](int reel) {
-        showNamed(this, QStringLiteral("staButton%1").arg(reel), true);
+        startButton(reel)->show();
         if (reel == 1) {
             for (int k = 1; k <= reels::Reels; ++k)
-                showNamed(this, QStringLiteral("stoButton%1").arg(k), false);
+                stopButton(k)->hide();
         }
-        FindComponent(QStringLiteral("staButton%1").arg(reel))->setFocus(); // keyboard play: space starts the reel
+        startButton(reel)->setFocus(); // keyboard play: space starts the reel
     });
     connect(m, &Machine::reelStarted, this, [this](int reel) {
-        showNamed(this, QStringLiteral("staButton%1").arg(reel), false);
-        QWidget *stop = FindComponent(QStringLiteral("stoButton%1").arg(reel));
+        startButton(reel)->hide();
+        QPushButton *stop = stopButton(reel);
         stop->show();
         stop->setEnabled(true);
         stop->setFocus(); // keyboard play: space or Enter stops the reel
@@ -96,9 +62,9 @@ void TGlForm::Einstellungen()
     m_game->machine().reset();
     HilfEdit->setFocus();
     for (int k = 1; k <= reels::Reels; ++k) {
-        showNamed(this, QStringLiteral("staButton%1").arg(k), false);
-        showNamed(this, QStringLiteral("stoButton%1").arg(k), false);
-        FindComponent(QStringLiteral("stoButton%1").arg(k))->setEnabled(true);
+        startButton(k)->hide();
+        stopButton(k)->hide();
+        stopButton(k)->setEnabled(true);
     }
 }
 

@@ -19,7 +19,7 @@ void TGlForm::Mukke(QObject *Sender)
         MediaPlayer1.FileName = effects::Goodbye;
     if (Sender == Gameov1Btn)
         MediaPlayer1.FileName = effects::GameOverQuit;
-    if (Sender == Image1)
+    if (Sender == Reel1)
         MediaPlayer1.FileName = effects::Champion;
     // Both ways out close the window right after their effect, which would cut it off at once: it
     // is heard to its end.

@@ -17,6 +17,8 @@
 
 #include <QApplication>
 
+#include <memory>
+
 int main(int argc, char *argv[])
 {
     const commandline::Answer answer = commandline::answer(argc, argv);
@@ -51,10 +53,17 @@ int main(int argc, char *argv[])
     Platform platform{&loggedDialogs, &sound, &clock, &timers};
 
     TGlForm glForm(platform);
-    TPrintForm printForm(&glForm, &printer);
-    TInfoForm infoForm(&glForm);
-    glForm.setPrintForm(&printForm);
-    glForm.setInfoForm(&infoForm);
+    // Made when first shown; gone before the main window.
+    std::unique_ptr<TPrintForm> printForm;
+    std::unique_ptr<TInfoForm> infoForm;
+    glForm.setPrintFormMaker([&] {
+        printForm = std::make_unique<TPrintForm>(&glForm, &printer);
+        return printForm.get();
+    });
+    glForm.setInfoFormMaker([&] {
+        infoForm = std::make_unique<TInfoForm>(&glForm);
+        return infoForm.get();
+    });
 
     instance.serve(&glForm);
     glForm.showMaximized();

@@ -154,11 +154,11 @@ void reelTiming(SdlSoundOutput &sdl, GameTimer::Wakeup wakeup)
     TGlForm form(Platform{&dialogs, &probe, &systemClock, &timers});
     form.show();
     QCoreApplication::processEvents();
-    ui::InitEdit(form)->setText(QStringLiteral("Bench"));
-    ui::InitOkBtn(form)->click();
-    ui::SpiBitBtn(form)->click();
-    ui::SetzEdit(form)->setText(QStringLiteral("0"));
-    ui::SetzOkBtn(form)->click();
+    form.ui().InitEdit->setText(QStringLiteral("Bench"));
+    form.ui().InitOkBtn->click();
+    form.ui().SpiBitBtn->click();
+    form.ui().SetzEdit->setText(QStringLiteral("0"));
+    form.ui().SetzOkBtn->click();
     auto *start = form.component<QPushButton>(QStringLiteral("staButton1"));
     auto *stop = form.component<QPushButton>(QStringLiteral("stoButton1"));
 

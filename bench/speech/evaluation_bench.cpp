@@ -55,7 +55,7 @@ Timing evaluate(TGlForm &form)
     for (int i = 0; i < 14; ++i)
         round_test::tickProgress(form);
     QApplication::processEvents(); // the progress bar is drawn; the box is still hidden
-    bench::PaintWatch watch(ui::Auswertbox(form));
+    bench::PaintWatch watch(form.ui().Auswertbox);
 
     QElapsedTimer timer;
     timer.start();
@@ -65,10 +65,10 @@ Timing evaluate(TGlForm &form)
     while (!watch.painted && timer.elapsed() < 5000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     const double shownMs = msSince(timer);
-    if (!watch.painted || !ui::Auswertbox(form)->isVisible())
+    if (!watch.painted || !form.ui().Auswertbox->isVisible())
         qFatal("the evaluation box was not shown");
     const QString sound = MediaPlayer::localPath(form.MediaPlayer1.FileName);
-    ui::BitBtn2(form)->click();
+    form.ui().BitBtn2->click();
     QApplication::processEvents();
     return {handlerMs, shownMs, sound};
 }

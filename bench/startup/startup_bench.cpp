@@ -128,6 +128,7 @@ struct Run {
     bool ok = false;
     double paintMs = 0; ///< fork to the main window's first paint
     double frameMs = 0; ///< fork to the first frame being done
+    long long widgets = 0; ///< widgets the program holds at its first paint
     // Idle runs only.
     ProcSample atCount, atEnd;
     double countSeconds = 0;
@@ -178,6 +179,8 @@ Run start(const QString &program, const QString &dir, bool idle)
         const std::string what = word;
         if (what == "painted") {
             run.paintMs = double(ns - forkedAt) / 1e6;
+        } else if (what == "widgets") {
+            run.widgets = ns;
         } else if (what == "frame") {
             run.frameMs = double(ns - forkedAt) / 1e6;
             done = !idle;
@@ -232,6 +235,7 @@ struct Subject {
     QString program;
     QString dir;
     std::vector<double> paint{}, frame{}; // filled by the runs
+    long long widgets = 0;
     std::vector<Run> idle{};
 };
 
@@ -275,6 +279,7 @@ int main(int argc, char *argv[])
             const Run run = start(s->program, s->dir, false);
             if (!run.ok)
                 return 1;
+            s->widgets = run.widgets;
             if (round > 0) {
                 s->paint.push_back(run.paintMs);
                 s->frame.push_back(run.frameMs);
@@ -283,14 +288,17 @@ int main(int argc, char *argv[])
     }
     for (Subject *s : subjects) {
         const bench::Stats p = bench::stats(s->paint), f = bench::stats(s->frame);
-        std::printf("  %-22s fork to first paint: min %.1f / median %.1f / max %.1f ms; first frame done: median %.1f ms\n",
-                    s->name, p.min, p.median, p.max, f.median);
+        std::printf("  %-22s fork to first paint: min %.1f / median %.1f / max %.1f ms; first frame done: median %.1f ms; "
+                    "%lld widgets\n",
+                    s->name, p.min, p.median, p.max, f.median, s->widgets);
     }
     const double bareMs = bench::stats(bare.paint).median;
     const double emptyMs = bench::stats(empty.paint).median;
     const double fullMs = bench::stats(full.paint).median;
     bench::result(area, "start-up to first paint, empty roster (floor: bare QMainWindow)", emptyMs, bareMs, "ms", 1,
                   "<= 1.3x", emptyMs <= 1.3 * bareMs);
+    bench::note(area, "widgets at the first paint, empty roster (floor: bare QMainWindow)", double(empty.widgets),
+                double(bare.widgets), "", 0);
     bench::result(area, "start-up to first paint, " + PlayersText + " players (floor: empty roster)", fullMs, emptyMs, "ms", 1,
                   "<= +300 ms", fullMs - emptyMs <= 300);
 

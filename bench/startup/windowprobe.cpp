@@ -56,6 +56,9 @@ protected:
             && static_cast<QWidget *>(watched)->isWindow() && watched->inherits("QMainWindow")) {
             m_painted = true;
             say("painted", monotonicNs());
+            // What the window had to build before it could paint.
+            std::printf("widgets %lld\n", static_cast<long long>(QApplication::allWidgets().size()));
+            std::fflush(stdout);
             // Children paint after their window within the same sync; the next turn of the event loop
             // comes after the frame has been flushed.
             QMetaObject::invokeMethod(this, [this] { framed(); }, Qt::QueuedConnection);

@@ -6,7 +6,8 @@
 // into QApplication as it is constructed, so the program's own main() stays exactly as it is.
 //
 // Asked for by the environment, so the program's own command line stays as it is:
-//   ZANDAVO_PROBE=exit   print "painted <ns>" at the main window's first paint, "frame <ns>" when the
+//   ZANDAVO_PROBE=exit   print "painted <ns>" at the main window's first paint (and "widgets <n>", how
+//                        many widgets the program holds then), "frame <ns>" when the
 //                        event loop turns again (the whole first frame is on screen), then quit
 //   ZANDAVO_PROBE=idle   the same, then stay: after 2 s print "counting <ns>", count the timer
 //                        events of the next 3 s, print them and "idle-done <ns>", and wait to be killed

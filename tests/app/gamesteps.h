@@ -18,18 +18,18 @@ namespace steps {
 inline void createPlayer(GameFixture &game, const QString &name = QStringLiteral("Anna"))
 {
     TGlForm &form = game.form();
-    QTest::mouseClick(ui::InitnewBtn(form), Qt::LeftButton);
-    ui::InitEdit(form)->setText(name);
-    QTest::mouseClick(ui::InitOkBtn(form), Qt::LeftButton);
+    QTest::mouseClick(form.ui().InitnewBtn, Qt::LeftButton);
+    form.ui().InitEdit->setText(name);
+    QTest::mouseClick(form.ui().InitOkBtn, Qt::LeftButton);
 }
 
 /// "play", a stake, the stake's "OK": the first start button comes up.
 inline void placeStake(GameFixture &game, const QString &stake = QStringLiteral("10"))
 {
     TGlForm &form = game.form();
-    QTest::mouseClick(ui::SpiBitBtn(form), Qt::LeftButton);
-    ui::SetzEdit(form)->setText(stake);
-    QTest::mouseClick(ui::SetzOkBtn(form), Qt::LeftButton);
+    QTest::mouseClick(form.ui().SpiBitBtn, Qt::LeftButton);
+    form.ui().SetzEdit->setText(stake);
+    QTest::mouseClick(form.ui().SetzOkBtn, Qt::LeftButton);
 }
 
 } // namespace steps

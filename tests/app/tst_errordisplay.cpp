@@ -101,18 +101,18 @@ void ErrorDisplayTest::raisingHandlerStopsThereAndKeepsWhatItDid()
     TGlForm &form = game.form();
     bool after = false;
     form.guard([&] {
-        ui::Edit1(form)->setText(QStringLiteral("before"));
+        form.ui().Edit1->setText(QStringLiteral("before"));
         form.Init();
         throw EInOutError(100, QStringLiteral("I/O error 100"));
         after = true;
     });
     QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("I/O error 100.")});
     QVERIFY(!after);
-    QCOMPARE(ui::Edit1(form)->text(), QStringLiteral("before"));
+    QCOMPARE(form.ui().Edit1->text(), QStringLiteral("before"));
     QCOMPARE(ui::Timer1(form)->interval(), 75);
     // The next event runs as usual.
-    form.guard([&] { ui::Edit2(form)->setText(QStringLiteral("next")); });
-    QCOMPARE(ui::Edit2(form)->text(), QStringLiteral("next"));
+    form.guard([&] { form.ui().Edit2->setText(QStringLiteral("next")); });
+    QCOMPARE(form.ui().Edit2->text(), QStringLiteral("next"));
     QCOMPARE(game.dialogs.errors.size(), 1);
 }
 
@@ -125,14 +125,14 @@ void ErrorDisplayTest::badStakeIsReportedAndTheGameGoesOn()
     steps::placeStake(game, QStringLiteral("12x"));
     QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("'12x' is not a valid integer value.")});
     // The stake handler ended at the conversion: the panel stays, nothing was accepted or played.
-    QVERIFY(ui::GeSe(form)->isVisible());
+    QVERIFY(form.ui().GeSe->isVisible());
     QVERIFY(!form.FindComponent(QStringLiteral("staButton1"))->isVisible());
     QCOMPARE(form.machine().stake(), 0);
     QVERIFY(game.sound.played.empty());
-    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("250"));
+    QCOMPARE(form.ui().PunkteEdit->text(), QStringLiteral("250"));
 
-    ui::SetzEdit(form)->setText(QStringLiteral("12"));
-    QTest::mouseClick(ui::SetzOkBtn(form), Qt::LeftButton);
+    form.ui().SetzEdit->setText(QStringLiteral("12"));
+    QTest::mouseClick(form.ui().SetzOkBtn, Qt::LeftButton);
     QCOMPARE(form.machine().stake(), 12);
     QVERIFY(form.FindComponent(QStringLiteral("staButton1"))->isVisible());
     QCOMPARE(game.dialogs.errors.size(), 1);

@@ -74,10 +74,10 @@ bool focusOn(QWidget *w)
 QString panelsInView(TGlForm &form)
 {
     QStringList names;
-    for (QWidget *w : {static_cast<QWidget *>(ui::InitPanel(form)), static_cast<QWidget *>(ui::NamePanel(form)),
-                       static_cast<QWidget *>(ui::GeSe(form)), static_cast<QWidget *>(ui::Auswertbox(form)),
-                       static_cast<QWidget *>(ui::RekordPan(form)), static_cast<QWidget *>(ui::GameOver(form)),
-                       static_cast<QWidget *>(ui::EndePanel(form)), static_cast<QWidget *>(ui::getPanel(form)),
+    for (QWidget *w : {static_cast<QWidget *>(form.ui().InitPanel), static_cast<QWidget *>(form.ui().NamePanel),
+                       static_cast<QWidget *>(form.ui().GeSe), static_cast<QWidget *>(form.ui().Auswertbox),
+                       static_cast<QWidget *>(form.ui().RekordPan), static_cast<QWidget *>(form.ui().GameOver),
+                       static_cast<QWidget *>(form.ui().EndePanel), static_cast<QWidget *>(form.ui().getPanel),
                        form.FindComponent(QStringLiteral("staButton1"))}) {
         if (w->isVisible())
             names << w->objectName();
@@ -114,9 +114,9 @@ void KeysTest::enterRightAfterStartUpDoesNothing()
     GameFixture game;
     game.start();
     TGlForm &form = game.form();
-    QCOMPARE(QApplication::focusWidget(), ui::HilfEdit(form));
+    QCOMPARE(QApplication::focusWidget(), form.ui().HilfEdit);
     const QString before = panelsInView(form);
-    QTest::keyClick(ui::HilfEdit(form), Qt::Key(key));
+    QTest::keyClick(form.ui().HilfEdit, Qt::Key(key));
     QCoreApplication::processEvents();
     QCOMPARE(panelsInView(form), before);
     QVERIFY(game.sound.played.empty());
@@ -131,13 +131,13 @@ void KeysTest::enterClicksTheFocusedButton()
     game.start();
     TGlForm &form = game.form();
     steps::createPlayer(game);
-    QTest::mouseClick(ui::SpiBitBtn(form), Qt::LeftButton);
-    QVERIFY(ui::GeSe(form)->isVisible());
+    QTest::mouseClick(form.ui().SpiBitBtn, Qt::LeftButton);
+    QVERIFY(form.ui().GeSe->isVisible());
     // The stake's OK is in view, but the focused button wins.
-    QVERIFY(focusOn(ui::RekBitBtn(form)));
-    QTest::keyClick(ui::RekBitBtn(form), Qt::Key_Return);
-    QVERIFY(ui::RekordPan(form)->isVisible());
-    QVERIFY(ui::GeSe(form)->isVisible());
+    QVERIFY(focusOn(form.ui().RekBitBtn));
+    QTest::keyClick(form.ui().RekBitBtn, Qt::Key_Return);
+    QVERIFY(form.ui().RekordPan->isVisible());
+    QVERIFY(form.ui().GeSe->isVisible());
     QCOMPARE(form.machine().stake(), 0);
 }
 
@@ -147,12 +147,12 @@ void KeysTest::enterInTheStakeFieldAcceptsTheStake()
     game.start();
     TGlForm &form = game.form();
     steps::createPlayer(game);
-    QTest::mouseClick(ui::SpiBitBtn(form), Qt::LeftButton);
-    QCOMPARE(QApplication::focusWidget(), ui::SetzEdit(form));
-    QTest::keyClicks(ui::SetzEdit(form), QStringLiteral("25"));
-    QTest::keyClick(ui::SetzEdit(form), Qt::Key_Return);
+    QTest::mouseClick(form.ui().SpiBitBtn, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), form.ui().SetzEdit);
+    QTest::keyClicks(form.ui().SetzEdit, QStringLiteral("25"));
+    QTest::keyClick(form.ui().SetzEdit, Qt::Key_Return);
     QCOMPARE(form.machine().stake(), 25);
-    QVERIFY(!ui::GeSe(form)->isVisible());
+    QVERIFY(!form.ui().GeSe->isVisible());
     QVERIFY(form.FindComponent(QStringLiteral("staButton1"))->isVisible());
     QCOMPARE(game.sound.paths(), QStringList{QStringLiteral("data/Anfang.wav")});
 }
@@ -163,19 +163,19 @@ void KeysTest::enterClosesTheEvaluationBeforeTheChampionPanel()
     game.start();
     TGlForm &form = game.form();
     steps::createPlayer(game);
-    QTest::mouseClick(ui::RekBitBtn(form), Qt::LeftButton);
-    ui::Auswertbox(form)->show();
-    QVERIFY(ui::RekordPan(form)->isVisible());
-    QVERIFY(focusOn(ui::PunkteEdit(form)));
+    QTest::mouseClick(form.ui().RekBitBtn, Qt::LeftButton);
+    form.ui().Auswertbox->show();
+    QVERIFY(form.ui().RekordPan->isVisible());
+    QVERIFY(focusOn(form.ui().PunkteEdit));
 
-    QTest::keyClick(ui::PunkteEdit(form), Qt::Key_Return);
-    QVERIFY(!ui::Auswertbox(form)->isVisible());
-    QVERIFY(ui::RekordPan(form)->isVisible());
+    QTest::keyClick(form.ui().PunkteEdit, Qt::Key_Return);
+    QVERIFY(!form.ui().Auswertbox->isVisible());
+    QVERIFY(form.ui().RekordPan->isVisible());
 
-    QVERIFY(focusOn(ui::PunkteEdit(form)));
-    QTest::keyClick(ui::PunkteEdit(form), Qt::Key_Return);
-    QVERIFY(!ui::RekordPan(form)->isVisible());
-    QVERIFY(!ui::EndePanel(form)->isVisible());
+    QVERIFY(focusOn(form.ui().PunkteEdit));
+    QTest::keyClick(form.ui().PunkteEdit, Qt::Key_Return);
+    QVERIFY(!form.ui().RekordPan->isVisible());
+    QVERIFY(!form.ui().EndePanel->isVisible());
 }
 
 void KeysTest::enterWithoutDefaultButtonDoesNothing()
@@ -183,13 +183,13 @@ void KeysTest::enterWithoutDefaultButtonDoesNothing()
     GameFixture game;
     game.start();
     TGlForm &form = game.form();
-    QTest::mouseClick(ui::InitnewBtn(form), Qt::LeftButton);
-    QCOMPARE(QApplication::focusWidget(), ui::InitEdit(form));
-    QTest::keyClicks(ui::InitEdit(form), QStringLiteral("Bert"));
-    QTest::keyClick(ui::InitEdit(form), Qt::Key_Return);
-    QVERIFY(ui::NamePanel(form)->isVisible());
-    QVERIFY(ui::InitPanel(form)->isVisible());
-    QCOMPARE(ui::InitEdit(form)->text(), QStringLiteral("Bert"));
+    QTest::mouseClick(form.ui().InitnewBtn, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), form.ui().InitEdit);
+    QTest::keyClicks(form.ui().InitEdit, QStringLiteral("Bert"));
+    QTest::keyClick(form.ui().InitEdit, Qt::Key_Return);
+    QVERIFY(form.ui().NamePanel->isVisible());
+    QVERIFY(form.ui().InitPanel->isVisible());
+    QCOMPARE(form.ui().InitEdit->text(), QStringLiteral("Bert"));
     QVERIFY(form.roster().playerName().isEmpty());
 }
 
@@ -199,15 +199,15 @@ void KeysTest::escapeDoesNothing()
     game.start();
     TGlForm &form = game.form();
     steps::createPlayer(game);
-    QTest::mouseClick(ui::SpiBitBtn(form), Qt::LeftButton);
-    QTest::keyClicks(ui::SetzEdit(form), QStringLiteral("7"));
+    QTest::mouseClick(form.ui().SpiBitBtn, Qt::LeftButton);
+    QTest::keyClicks(form.ui().SetzEdit, QStringLiteral("7"));
     const QString before = panelsInView(form);
-    QTest::keyClick(ui::SetzEdit(form), Qt::Key_Escape);
-    QVERIFY(focusOn(ui::RekBitBtn(form)));
-    QTest::keyClick(ui::RekBitBtn(form), Qt::Key_Escape);
+    QTest::keyClick(form.ui().SetzEdit, Qt::Key_Escape);
+    QVERIFY(focusOn(form.ui().RekBitBtn));
+    QTest::keyClick(form.ui().RekBitBtn, Qt::Key_Escape);
     QCoreApplication::processEvents();
     QCOMPARE(panelsInView(form), before);
-    QCOMPARE(ui::SetzEdit(form)->text(), QStringLiteral("7"));
+    QCOMPARE(form.ui().SetzEdit->text(), QStringLiteral("7"));
     QCOMPARE(form.machine().stake(), 0);
 }
 
@@ -228,15 +228,15 @@ void KeysTest::qAloneOnAButtonQuits()
     game.start();
     TGlForm &form = game.form();
     steps::createPlayer(game);
-    QVERIFY(ui::GetBitBtn(form)->isVisible());
+    QVERIFY(form.ui().GetBitBtn->isVisible());
     QWidget *focus = form.FindComponent(button);
     QVERIFY(focusOn(focus));
     QTest::keyClick(focus, Qt::Key_Q, Qt::KeyboardModifiers(modifiers));
     // 250 does not beat the default champion's 333: straight to the goodbye panel.
-    QVERIFY(ui::EndePanel(form)->isVisible());
-    QVERIFY(!ui::RekordPan(form)->isVisible());
-    QVERIFY(!ui::GetBitBtn(form)->isVisible());
-    QVERIFY(!ui::GeSe(form)->isVisible());
+    QVERIFY(form.ui().EndePanel->isVisible());
+    QVERIFY(!form.ui().RekordPan->isVisible());
+    QVERIFY(!form.ui().GetBitBtn->isVisible());
+    QVERIFY(!form.ui().GeSe->isVisible());
 }
 
 void KeysTest::qInAnEditJustTypes_data()
@@ -253,14 +253,14 @@ void KeysTest::qInAnEditJustTypes()
     game.start();
     TGlForm &form = game.form();
     steps::createPlayer(game);
-    QTest::mouseClick(ui::SpiBitBtn(form), Qt::LeftButton);
+    QTest::mouseClick(form.ui().SpiBitBtn, Qt::LeftButton);
     auto *field = form.component<QLineEdit>(edit);
     QVERIFY(focusOn(field));
     field->clear();
     QTest::keyClick(field, Qt::Key_Q);
     QCOMPARE(field->text(), QStringLiteral("q"));
-    QVERIFY(!ui::EndePanel(form)->isVisible());
-    QVERIFY(ui::GetBitBtn(form)->isVisible());
+    QVERIFY(!form.ui().EndePanel->isVisible());
+    QVERIFY(form.ui().GetBitBtn->isVisible());
 }
 
 void KeysTest::altQQuitsFromAnEdit()
@@ -270,13 +270,13 @@ void KeysTest::altQQuitsFromAnEdit()
     TGlForm &form = game.form();
     steps::createPlayer(game);
     // The withdrawal field leaves "&quit?" in view.
-    QTest::mouseClick(ui::GetBitBtn(form), Qt::LeftButton);
-    QVERIFY(focusOn(ui::getEdit(form)));
-    ui::getEdit(form)->setText(QStringLiteral("5"));
-    QTest::keyClick(ui::getEdit(form), Qt::Key_Q, Qt::AltModifier);
-    QTRY_VERIFY(ui::EndePanel(form)->isVisible());
-    QCOMPARE(ui::getEdit(form)->text(), QStringLiteral("5"));
-    QVERIFY(!ui::GetBitBtn(form)->isVisible());
+    QTest::mouseClick(form.ui().GetBitBtn, Qt::LeftButton);
+    QVERIFY(focusOn(form.ui().getEdit));
+    form.ui().getEdit->setText(QStringLiteral("5"));
+    QTest::keyClick(form.ui().getEdit, Qt::Key_Q, Qt::AltModifier);
+    QTRY_VERIFY(form.ui().EndePanel->isVisible());
+    QCOMPARE(form.ui().getEdit->text(), QStringLiteral("5"));
+    QVERIFY(!form.ui().GetBitBtn->isVisible());
 }
 
 void KeysTest::coveredQuitTakesNoKeys_data()
@@ -414,14 +414,14 @@ void KeysTest::focusIsShownWhereKeyboardPlayGoesOn()
         round_test::tickSpeech(form);
         QVERIFY(focusOn(&form)); // the last stop button went away with the focus
         QTest::keyClick(&form, Qt::Key_Return);
-        QVERIFY(!ui::Auswertbox(form)->isVisible());
+        QVERIFY(!form.ui().Auswertbox->isVisible());
     } else if (moment == QLatin1String("play again")) {
         QVERIFY(round_test::playWholeRound(form, QStringLiteral("250"), 1, 2, 3));
-        QVERIFY(ui::GameOver(form)->isVisible());
-        ui::Gameov2Btn(form)->click();
+        QVERIFY(form.ui().GameOver->isVisible());
+        form.ui().Gameov2Btn->click();
     }
     QWidget *parked = QApplication::focusWidget();
-    QVERIFY2(parked == ui::HilfEdit(form) || parked == &form, qPrintable(parked ? parked->objectName() : QString()));
+    QVERIFY2(parked == form.ui().HilfEdit || parked == &form, qPrintable(parked ? parked->objectName() : QString()));
     QWidget *target = form.FindComponent(next);
     QTRY_COMPARE(focusRing(form)->target(), target);
     QVERIFY(focusRing(form)->isVisible());
@@ -468,13 +468,13 @@ void KeysTest::focusRingStandsOut()
     } else if (screen != QLatin1String("selection")) {
         QVERIFY(round_test::newPlayer(form));
         if (screen == QLatin1String("stake"))
-            ui::SpiBitBtn(form)->click();
+            form.ui().SpiBitBtn->click();
         else if (screen == QLatin1String("evaluation"))
             QVERIFY(round_test::playRound(form, QStringLiteral("10"), 1, 2, 3));
         else if (screen == QLatin1String("game over"))
             QVERIFY(round_test::playWholeRound(form, QStringLiteral("250"), 1, 2, 3));
         else if (screen == QLatin1String("withdrawal"))
-            ui::GetBitBtn(form)->click();
+            form.ui().GetBitBtn->click();
     }
     QWidget *b = form.FindComponent(button);
     QVERIFY(b->isVisible());
@@ -525,17 +525,17 @@ void KeysTest::altQQuitsToTheChampionWhenTheBalanceBeatsIt()
     game.start();
     TGlForm &form = game.form();
     QVERIFY(round_test::loadPlayer(form, 0));
-    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("334"));
-    QVERIFY(focusOn(ui::SpiBitBtn(form)));
-    QTest::keyClick(ui::SpiBitBtn(form), Qt::Key_Q, Qt::AltModifier);
-    QTRY_VERIFY(ui::RekordPan(form)->isVisible());
-    QVERIFY(!ui::EndePanel(form)->isVisible());
+    QCOMPARE(form.ui().PunkteEdit->text(), QStringLiteral("334"));
+    QVERIFY(focusOn(form.ui().SpiBitBtn));
+    QTest::keyClick(form.ui().SpiBitBtn, Qt::Key_Q, Qt::AltModifier);
+    QTRY_VERIFY(form.ui().RekordPan->isVisible());
+    QVERIFY(!form.ui().EndePanel->isVisible());
     QVERIFY(form.machine().quitAfterChampion());
     // Enter with the focus off the buttons closes the champion panel, and the goodbye panel follows.
-    QVERIFY(focusOn(ui::PunkteEdit(form)));
-    QTest::keyClick(ui::PunkteEdit(form), Qt::Key_Return);
-    QVERIFY(!ui::RekordPan(form)->isVisible());
-    QVERIFY(ui::EndePanel(form)->isVisible());
+    QVERIFY(focusOn(form.ui().PunkteEdit));
+    QTest::keyClick(form.ui().PunkteEdit, Qt::Key_Return);
+    QVERIFY(!form.ui().RekordPan->isVisible());
+    QVERIFY(form.ui().EndePanel->isVisible());
 }
 
 void KeysTest::spaceClicksTheFocusedButton()
@@ -544,10 +544,10 @@ void KeysTest::spaceClicksTheFocusedButton()
     game.start();
     TGlForm &form = game.form();
     steps::createPlayer(game);
-    QVERIFY(focusOn(ui::SpiBitBtn(form)));
-    QTest::keyClick(ui::SpiBitBtn(form), Qt::Key_Space);
-    QVERIFY(ui::GeSe(form)->isVisible());
-    QVERIFY(!ui::SpiBitBtn(form)->isEnabled());
+    QVERIFY(focusOn(form.ui().SpiBitBtn));
+    QTest::keyClick(form.ui().SpiBitBtn, Qt::Key_Space);
+    QVERIFY(form.ui().GeSe->isVisible());
+    QVERIFY(!form.ui().SpiBitBtn->isEnabled());
 }
 
 void KeysTest::altFOpensTheFileMenu()
@@ -555,11 +555,11 @@ void KeysTest::altFOpensTheFileMenu()
     GameFixture game;
     game.start();
     TGlForm &form = game.form();
-    QTest::keyClick(ui::HilfEdit(form), Qt::Key_F, Qt::AltModifier);
-    QTRY_VERIFY(ui::Info1(form)->isVisible());
-    QVERIFY(ui::HilfEdit(form)->text().isEmpty());
-    QVERIFY(!ui::EndePanel(form)->isVisible());
-    ui::Info1(form)->close();
+    QTest::keyClick(form.ui().HilfEdit, Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(form.ui().Info1->isVisible());
+    QVERIFY(form.ui().HilfEdit->text().isEmpty());
+    QVERIFY(!form.ui().EndePanel->isVisible());
+    form.ui().Info1->close();
 }
 
 void KeysTest::keyAfterTheClickedButtonWentAwayClicksNothing_data()
@@ -587,9 +587,9 @@ void KeysTest::keyAfterTheClickedButtonWentAwayClicksNothing()
     game.start();
     TGlForm &form = game.form();
     steps::createPlayer(game);
-    QTest::mouseClick(ui::SpiBitBtn(form), Qt::LeftButton);
-    ui::SetzEdit(form)->setText(QStringLiteral("5"));
-    QTest::mouseClick(ui::SetzOkBtn(form), Qt::LeftButton);
+    QTest::mouseClick(form.ui().SpiBitBtn, Qt::LeftButton);
+    form.ui().SetzEdit->setText(QStringLiteral("5"));
+    QTest::mouseClick(form.ui().SetzOkBtn, Qt::LeftButton);
     if (clicks >= 2)
         QTest::mouseClick(form.FindComponent(QStringLiteral("staButton1")), Qt::LeftButton);
     if (clicks >= 3)
@@ -599,8 +599,8 @@ void KeysTest::keyAfterTheClickedButtonWentAwayClicksNothing()
     if (!successor.isEmpty()) {
         QCOMPARE(focus, form.FindComponent(successor));
         QTest::keyClick(focus, Qt::Key(key));
-        QVERIFY(!ui::getPanel(form)->isVisible());
-        QVERIFY(!ui::GeSe(form)->isVisible());
+        QVERIFY(!form.ui().getPanel->isVisible());
+        QVERIFY(!form.ui().GeSe->isVisible());
         QVERIFY(!focus->isVisible() || !focus->isEnabled()); // the key worked the reel's button
         return;
     }
@@ -608,7 +608,7 @@ void KeysTest::keyAfterTheClickedButtonWentAwayClicksNothing()
     const auto played = game.sound.played.size();
     QTest::keyClick(focus, Qt::Key(key));
     QCOMPARE(panelsInView(form), before);
-    QVERIFY(!ui::getPanel(form)->isVisible());
+    QVERIFY(!form.ui().getPanel->isVisible());
     QCOMPARE(game.sound.played.size(), played);
     // The window itself holds the focus now; Tab leads on to a control again.
     QCOMPARE(focus, static_cast<QWidget *>(&form));

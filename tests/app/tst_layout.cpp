@@ -5,6 +5,7 @@
 // client area looks like once start-up has lit the lamps.
 
 #include "support/controls.h"
+#include "app/gamesteps.h"
 #include "app/messageboxes.h"
 #include "machine/gametimer.h"
 #include "support/gamefixture.h"
@@ -23,6 +24,8 @@ private slots:
     void cleanupTestCase();
     void placeAndSizeAsCreated_data();
     void placeAndSizeAsCreated();
+    void lampPlaces_data();
+    void lampPlaces();
     void timersAsCreated();
     void stacking_data();
     void stacking();
@@ -67,20 +70,11 @@ void LayoutTest::placeAndSizeAsCreated_data()
     auto row = [](const char *name, int x, int y, int w, int h, bool visible) {
         QTest::newRow(name) << QString::fromLatin1(name) << QRect(x, y, w, h) << visible;
     };
-    // Title sign and a lamp from each side of the ring.
+    // Title sign and the lamp ring over it.
     row("Label11", 96, 8, 342, 42, true);
     row("Label2", 96, 40, 338, 42, true);
     row("Label12", 96, 72, 342, 42, true);
-    row("Im1", 104, 64, 17, 17, true);
-    row("i1", 104, 64, 17, 17, true);
-    row("Im2", 112, 88, 17, 17, true);
-    row("i14", 400, 88, 17, 17, true);
-    row("Im15", 408, 64, 17, 17, true);
-    row("i16", 408, 40, 17, 17, true);
-    row("Im17", 400, 16, 17, 17, true);
-    row("i18", 376, 16, 17, 17, true);
-    row("Im29", 112, 16, 17, 17, true);
-    row("i30", 104, 40, 17, 17, true);
+    row("Lamps", 104, 16, 321, 89, true);
     // Hidden helpers.
     row("ErhalterEdit", 584, 168, 1, 24, true);
     row("HilfEdit", 576, 160, 1, 24, true);
@@ -108,17 +102,14 @@ void LayoutTest::placeAndSizeAsCreated_data()
     row("InitOkBtn", 192, 6, 59, 49, true);
     row("ChangeOkBtn", 192, 6, 59, 49, false);
     row("GetBitBtn", 520, 88, 91, 41, false);
-    // Reels: one picture of each reel in view.
+    // Reels.
     row("Edit1", 24, 160, 105, 24, true);
     row("Edit2", 144, 160, 105, 24, true);
     row("Edit3", 264, 160, 105, 24, true);
     row("Panel1", 8, 192, 377, 129, true);
-    row("Image1", 16, 19, 105, 94, true);
-    row("Image6", 16, 19, 105, 94, false);
-    row("Image7", 136, 19, 105, 94, true);
-    row("Image8", 136, 19, 105, 94, false);
-    row("Image13", 256, 19, 105, 94, true);
-    row("Image18", 256, 19, 105, 94, false);
+    row("Reel1", 16, 19, 105, 94, true);
+    row("Reel2", 136, 19, 105, 94, true);
+    row("Reel3", 256, 19, 105, 94, true);
     row("staButton1", 32, 328, 89, 33, false);
     row("stoButton1", 32, 328, 89, 33, false);
     row("staButton2", 152, 328, 89, 33, false);
@@ -146,6 +137,27 @@ void LayoutTest::placeAndSizeAsCreated()
     QCOMPARE(!control->isHidden(), visible);
 }
 
+void LayoutTest::lampPlaces_data()
+{
+    QTest::addColumn<int>("lamp");
+    QTest::addColumn<QPoint>("place");
+    // A lamp from each side of the ring and its corners.
+    const std::pair<int, QPoint> lamps[] = {{1, {104, 64}}, {2, {112, 88}}, {14, {400, 88}}, {15, {408, 64}}, {16, {408, 40}},
+                                            {17, {400, 16}}, {18, {376, 16}}, {29, {112, 16}}, {30, {104, 40}}};
+    for (const auto &[lamp, place] : lamps)
+        QTest::addRow("lamp %d", lamp) << lamp << place;
+}
+
+void LayoutTest::lampPlaces()
+{
+    QFETCH(int, lamp);
+    QFETCH(QPoint, place);
+    const machineview::LampRing *ring = m_created->ui().Lamps;
+    QCOMPARE(ring->lampRect(lamp).translated(ring->pos()), QRect(place, QSize(17, 17)));
+    // Every lamp dark as created, until the machine reset lights six.
+    QVERIFY(!ring->isLit(lamp));
+}
+
 void LayoutTest::timersAsCreated()
 {
     const std::pair<const char *, int> timers[] = {{"Timer1", 100}, {"Hilftimer", 1000}, {"HilfTimer2", 100}};
@@ -155,8 +167,8 @@ void LayoutTest::timersAsCreated()
         QVERIFY2(!timer->enabled(), name);
         QCOMPARE(timer->interval(), interval);
     }
-    QCOMPARE(ui::PunkteEdit(*m_created)->text(), QStringLiteral("0"));
-    QVERIFY(ui::Edit1(*m_created)->text().isEmpty());
+    QCOMPARE(m_created->ui().PunkteEdit->text(), QStringLiteral("0"));
+    QVERIFY(m_created->ui().Edit1->text().isEmpty());
 }
 
 void LayoutTest::stacking_data()
@@ -191,8 +203,8 @@ void LayoutTest::stacking_data()
     row("progress over selection", {"ProgressPanel"}, {}, {400, 150}, "ProgressPanel");
     row("progress over Panel2", {"ProgressPanel"}, {}, {450, 115}, "ProgressPanel");
     row("stop button over start button", {"staButton1", "stoButton1"}, {"InitPanel"}, {60, 340}, "stoButton1");
-    row("dark lamp over lit lamp", {"Im2", "i2"}, {}, {120, 96}, "i2");
-    row("lamp over title", {}, {}, {112, 72}, "Im1");
+    row("lamp ring over title", {}, {}, {112, 72}, "Lamps");
+    row("reel over reel panel", {}, {"InitPanel"}, {60, 250}, "Reel1", "Panel1");
     row("name entry over Abort", {"NamePanel", "InitabortButton"}, {}, {530, 250}, "NamePanel", "InitPanel");
     row("name entry over load player", {"NamePanel"}, {}, {310, 260}, "NamePanel", "InitPanel");
 }
@@ -261,7 +273,7 @@ void LayoutTest::renderedClientArea()
 
     // Lamp centres: start-up lights every fifth lamp from lamp 1.
     for (int n = 1; n <= 30; ++n) {
-        const QWidget *lamp = form.FindComponent(QStringLiteral("Im%1").arg(n));
+        const machineview::LampRing *ring = form.ui().Lamps;
         const bool lit = n % 5 == 1;
         const int bright = lit ? 255 : 128;
         QColor colour;
@@ -270,7 +282,7 @@ void LayoutTest::renderedClientArea()
         case 2: colour = QColor(0, bright, 0); break;
         default: colour = QColor(bright, bright, 0); break;
         }
-        expectColour(lamp->pos() + QPoint(8, 8), colour,
+        expectColour(ring->pos() + ring->lampRect(n).topLeft() + QPoint(8, 8), colour,
                      QStringLiteral("lamp %1 %2").arg(n).arg(lit ? QStringLiteral("lit") : QStringLiteral("dark")));
     }
 
@@ -300,7 +312,7 @@ void LayoutTest::renderedMachineView()
     GameFixture game;
     game.start();
     TGlForm &form = game.form();
-    ui::InitPanel(form)->hide();
+    form.ui().InitPanel->hide();
     const QImage image = form.centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     auto expectColour = [&](QPoint p, QColor expected, const char *what) {
         const QRgb seen = image.pixel(p);
@@ -334,31 +346,41 @@ void LayoutTest::renderedMachineView()
 
 void LayoutTest::pictures()
 {
-    auto picture = [&](const QString &name) {
-        return qobject_cast<QLabel *>(m_created->FindComponent(name))->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
-    };
-    // The three reels carry the same six pictures in the same order, six different ones.
-    QList<QImage> reel1;
-    for (int p = 1; p <= 6; ++p) {
-        const QImage first = picture(QStringLiteral("Image%1").arg(p));
-        QCOMPARE(first.size(), QSize(105, 94));
-        QCOMPARE(picture(QStringLiteral("Image%1").arg(p + 6)), first);
-        QCOMPARE(picture(QStringLiteral("Image%1").arg(p + 12)), first);
-        for (const QImage &earlier : reel1)
-            QVERIFY2(earlier != first, qPrintable(QStringLiteral("picture %1 repeats an earlier one").arg(p)));
-        reel1 << first;
-    }
-    // A lamp's bitmap holds two glyphs side by side; its image shows it unscaled from the corner.
-    for (const char *name : {"Im1", "i1", "Im2", "i3"}) {
-        auto *lamp = qobject_cast<QLabel *>(m_created->FindComponent(QString::fromLatin1(name)));
-        QCOMPARE(lamp->pixmap().size(), QSize(32, 16));
-        QVERIFY(!lamp->hasScaledContents());
-    }
-
     GameFixture game;
     game.start();
-    const QImage shown = game.form().centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage lit = picture(QStringLiteral("Im1")); // lamp 1 is lit after start-up
+    TGlForm &form = game.form();
+    steps::createPlayer(game); // the reels in view
+    QCoreApplication::processEvents(); // the focus ring follows the focus a turn of the event loop later
+    QWidget *client = form.centralWidget();
+    // Each reel shows its first picture as created.
+    for (int k = 1; k <= 3; ++k)
+        QCOMPARE(m_created->ui().reel(k)->picture(), 1);
+    // The three reels carry the same six pictures in the same order, six different ones, each shown
+    // unscaled from the reel's corner.
+    QList<QImage> reel1;
+    for (int p = 1; p <= 6; ++p) {
+        for (int k = 1; k <= 3; ++k)
+            form.ui().reel(k)->setPicture(p);
+        const QImage shown = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage picture = QImage(QStringLiteral(":/pictures/reel%1.png").arg(p)).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(picture.size(), QSize(105, 94));
+        QList<QImage> onReels;
+        for (int k = 1; k <= 3; ++k)
+            onReels << shown.copy(QRect(form.ui().reel(k)->mapTo(client, QPoint(0, 0)), QSize(105, 94)));
+        QCOMPARE(onReels[0], picture);
+        QCOMPARE(onReels[1], picture);
+        QCOMPARE(onReels[2], picture);
+        for (const QImage &earlier : reel1)
+            QVERIFY2(earlier != picture, qPrintable(QStringLiteral("picture %1 repeats an earlier one").arg(p)));
+        reel1 << picture;
+    }
+    // A lamp's bitmap holds two glyphs side by side; the ring shows it unscaled from the lamp's corner.
+    for (const char *file : {":/pictures/lamp_red_lit.png", ":/pictures/lamp_red_dark.png",
+                             ":/pictures/lamp_green_lit.png", ":/pictures/lamp_yellow_dark.png"})
+        QCOMPARE(QImage(QString::fromLatin1(file)).size(), QSize(32, 16));
+    const QImage shown = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage lit = QImage(QStringLiteral(":/pictures/lamp_red_lit.png")).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(form.ui().Lamps->isLit(1)); // lamp 1 is lit after start-up
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 17; ++x)
             QCOMPARE(shown.pixel(104 + x, 64 + y), lit.pixel(x, y));
@@ -393,7 +415,7 @@ void LayoutTest::smallestWindowKeepsEveryControlInReach()
         const QRect inView = place.intersected(control->parentWidget()->rect().translated(
             control->parentWidget()->mapTo(client, QPoint(0, 0))));
         if (inView.isEmpty())
-            continue; // drawn outside its own parent, so never seen at any size (a reel's spare pictures)
+            continue; // drawn outside its own parent, so never seen at any size
         QVERIFY2(clientRect.contains(inView), qPrintable(control->objectName()));
     }
     // The controls keep their places whatever the size.

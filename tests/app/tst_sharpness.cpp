@@ -152,10 +152,11 @@ void SharpnessTest::shownPicturesAsSharpAsText_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("picture");
     QTest::addColumn<QRect>("shown"); ///< the part of the control the picture covers, in its units
-    QTest::newRow("reel 1") << "Image1" << ":/pictures/reel1.png" << QRect(0, 0, 105, 94);
-    QTest::newRow("reel 3") << "Image13" << ":/pictures/reel1.png" << QRect(0, 0, 105, 94);
-    QTest::newRow("lamp 1, lit") << "Im1" << ":/pictures/lamp_red_lit.png" << QRect(0, 0, 17, 16);
-    QTest::newRow("lamp 2, dark") << "i2" << ":/pictures/lamp_green_dark.png" << QRect(0, 0, 17, 16);
+    QTest::newRow("reel 1") << "Reel1" << ":/pictures/reel1.png" << QRect(0, 0, 105, 94);
+    QTest::newRow("reel 3") << "Reel3" << ":/pictures/reel1.png" << QRect(0, 0, 105, 94);
+    // Lamps 1 (at 104, 64) and 2 (at 112, 88) in the ring, which starts at 104, 16.
+    QTest::newRow("lamp 1, lit") << "Lamps" << ":/pictures/lamp_red_lit.png" << QRect(0, 48, 17, 16);
+    QTest::newRow("lamp 2, dark") << "Lamps" << ":/pictures/lamp_green_dark.png" << QRect(8, 72, 17, 16);
     QTest::newRow("champion") << "Image19" << ":/pictures/champion.png" << QRect(0, 0, 160, 181);
 }
 
@@ -170,7 +171,7 @@ void SharpnessTest::shownPicturesAsSharpAsText()
     steps::createPlayer(game);
     // The champion panel shows the champion's picture (and covers reels 2 and 3).
     if (control == QLatin1String("Image19"))
-        QTest::mouseClick(ui::RekBitBtn(form), Qt::LeftButton);
+        QTest::mouseClick(form.ui().RekBitBtn, Qt::LeftButton);
     QWidget *client = form.centralWidget();
     QWidget *widget = form.FindComponent(control);
     QVERIFY(widget && widget->isVisible());
@@ -182,7 +183,7 @@ void SharpnessTest::shownPicturesAsSharpAsText()
                      (QSizeF(shown.size()) * Scale).toSize());
     const double pictureEdge = edgeWidth(screen, area);
     // The title sign's white letters on black, drawn by the same screen.
-    const double textEdge = edgeWidth(screen, deviceRect(ui::Label2(form), client));
+    const double textEdge = edgeWidth(screen, deviceRect(form.ui().Label2, client));
     const QImage one = blownUp(picture, Scale);
     const double blownEdge = edgeWidth(one, QRect(QPoint(0, 0), area.size()).intersected(one.rect()));
     qInfo("%s: edges %.2f device pixels wide, text %.2f, the 100 %% picture blown up %.2f", qPrintable(control),

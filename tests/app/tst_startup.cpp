@@ -29,20 +29,19 @@ void StartupTest::freshStartShowsSelectionAndResetMachine()
     game.start();
     TGlForm &form = game.form();
     QCOMPARE(form.windowTitle(), QStringLiteral("Zandavo 3.0"));
-    QVERIFY(ui::InitPanel(form)->isVisible());
-    QVERIFY(!ui::InitabortButton(form)->isVisible());
-    QVERIFY(!ui::getPanel(form)->isVisible());
-    QVERIFY(!ui::GetBitBtn(form)->isVisible());
-    QCOMPARE(ui::InitBox(form)->count(), 0);
-    QCOMPARE(ui::Edit1(form)->text(), QStringLiteral("ROCK"));
-    QCOMPARE(ui::Edit2(form)->text(), QStringLiteral("ON"));
-    QCOMPARE(ui::Edit3(form)->text(), QStringLiteral("BUDDY!!!!!"));
+    QVERIFY(form.ui().InitPanel->isVisible());
+    QVERIFY(!form.ui().InitabortButton->isVisible());
+    QVERIFY(!form.ui().getPanel->isVisible());
+    QVERIFY(!form.ui().GetBitBtn->isVisible());
+    QCOMPARE(form.ui().InitBox->count(), 0);
+    QCOMPARE(form.ui().Edit1->text(), QStringLiteral("ROCK"));
+    QCOMPARE(form.ui().Edit2->text(), QStringLiteral("ON"));
+    QCOMPARE(form.ui().Edit3->text(), QStringLiteral("BUDDY!!!!!"));
     for (int n = 1; n <= 30; ++n) {
         const bool lit = n % 5 == 1;
-        QCOMPARE(form.FindComponent(QStringLiteral("Im%1").arg(n))->isVisible(), lit);
-        QCOMPARE(form.FindComponent(QStringLiteral("i%1").arg(n))->isVisible(), !lit);
+        QCOMPARE(form.ui().Lamps->isLit(n), lit);
     }
-    QCOMPARE(ui::ErhalterEdit(form)->text(), QStringLiteral("Gruffo"));
+    QCOMPARE(form.ui().ErhalterEdit->text(), QStringLiteral("Gruffo"));
     QCOMPARE(form.roster().currentEntry(), -1);
     QCOMPARE(game.savBytes().size(), 44);
     QVERIFY(game.dialogs.errors.isEmpty());
@@ -57,16 +56,15 @@ void StartupTest::unopenableRosterStopsStartUpButShowsTheWindow()
     QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("I/O error 103.")});
     QVERIFY(form.isVisible());
     // The steps before the roster ran, the machine reset after it did not.
-    QCOMPARE(ui::ErhalterEdit(form)->text(), QStringLiteral("Gruffo"));
+    QCOMPARE(form.ui().ErhalterEdit->text(), QStringLiteral("Gruffo"));
     QCOMPARE(form.roster().currentEntry(), -1);
-    QVERIFY(ui::InitPanel(form)->isVisible());
-    QVERIFY(ui::InitabortButton(form)->isVisible());
-    QCOMPARE(ui::InitBox(form)->count(), 0);
-    QVERIFY(ui::Edit1(form)->text().isEmpty());
+    QVERIFY(form.ui().InitPanel->isVisible());
+    QVERIFY(form.ui().InitabortButton->isVisible());
+    QCOMPARE(form.ui().InitBox->count(), 0);
+    QVERIFY(form.ui().Edit1->text().isEmpty());
     for (int n = 1; n <= 30; ++n) {
-        // Both images in view, the dark one on top: every lamp looks dark.
-        QVERIFY(form.FindComponent(QStringLiteral("Im%1").arg(n))->isVisible());
-        QVERIFY(form.FindComponent(QStringLiteral("i%1").arg(n))->isVisible());
+        // Every lamp dark, as the ring was made.
+        QVERIFY(!form.ui().Lamps->isLit(n));
     }
     QVERIFY(QFileInfo(game.path(QStringLiteral("sav"))).isDir());
 
@@ -82,13 +80,13 @@ void StartupTest::minimiseAndRestoreNeitherRestartsNorClosesTheRoster()
     game.start();
     TGlForm &form = game.form();
     steps::createPlayer(game, QStringLiteral("Mia"));
-    ui::Edit1(form)->setText(QStringLiteral("kept"));
+    form.ui().Edit1->setText(QStringLiteral("kept"));
     form.showMinimized();
     QCoreApplication::processEvents();
     form.showNormal();
     QCoreApplication::processEvents();
-    QCOMPARE(ui::Edit1(form)->text(), QStringLiteral("kept"));
-    QVERIFY(!ui::InitPanel(form)->isVisible());
+    QCOMPARE(form.ui().Edit1->text(), QStringLiteral("kept"));
+    QVERIFY(!form.ui().InitPanel->isVisible());
     QVERIFY(form.roster().isOpen());
     QVERIFY(game.dialogs.errors.isEmpty());
 }

@@ -284,39 +284,39 @@ void ThemesTest::mainWindowTextsStandOut()
     GameFixture game(&sav);
     game.start();
     TGlForm &form = game.form();
-    ui::InitBox(form)->setCurrentRow(0);
+    form.ui().InitBox->setCurrentRow(0);
     if (screen == QLatin1String("name-entry")) {
-        ui::InitnewBtn(form)->click();
-        QTest::keyClicks(ui::InitEdit(form), QStringLiteral("Kim")); // the typed name
+        form.ui().InitnewBtn->click();
+        QTest::keyClicks(form.ui().InitEdit, QStringLiteral("Kim")); // the typed name
     } else if (screen == QLatin1String("change-name")) {
         qobject_cast<QPushButton *>(form.FindComponent(QStringLiteral("InitChangeBtn")))->click();
-        QTest::keyClicks(ui::InitEdit(form), QStringLiteral("Bo"));
+        QTest::keyClicks(form.ui().InitEdit, QStringLiteral("Bo"));
     } else if (screen == QLatin1String("goodbye")) {
         qobject_cast<QPushButton *>(form.FindComponent(QStringLiteral("InitquitButton")))->click();
     } else if (screen != QLatin1String("selection")) {
         QVERIFY(cheque_test::loadLastPlayer(form));
         if (screen == QLatin1String("stake")) {
-            ui::SpiBitBtn(form)->click();
-            QTest::keyClicks(ui::SetzEdit(form), QStringLiteral("30"));
+            form.ui().SpiBitBtn->click();
+            QTest::keyClicks(form.ui().SetzEdit, QStringLiteral("30"));
         } else if (screen == QLatin1String("progress")) {
             round_test::placeStake(form, QStringLiteral("10"));
             QVERIFY(round_test::spinTo(form, 1, 1) && round_test::spinTo(form, 2, 2) && round_test::spinTo(form, 3, 3));
             round_test::tickProgress(form);
-            QVERIFY(ui::ProgressPanel(form)->isVisible());
+            QVERIFY(form.ui().ProgressPanel->isVisible());
         } else if (screen == QLatin1String("evaluation")) {
             QVERIFY(round_test::playRound(form, QStringLiteral("10"), 1, 1, 1));
             round_test::tickSpeech(form);
         } else if (screen == QLatin1String("game-over")) {
             QVERIFY(round_test::playRound(form, QStringLiteral("90"), 1, 2, 3));
             round_test::tickSpeech(form);
-            ui::BitBtn2(form)->click();
-            QVERIFY(ui::GameOver(form)->isVisible());
+            form.ui().BitBtn2->click();
+            QVERIFY(form.ui().GameOver->isVisible());
         } else if (screen == QLatin1String("champion")) {
-            ui::RekBitBtn(form)->click();
-            QVERIFY(ui::RekordPan(form)->isVisible());
+            form.ui().RekBitBtn->click();
+            QVERIFY(form.ui().RekordPan->isVisible());
         } else if (screen == QLatin1String("withdrawal")) {
-            ui::GetBitBtn(form)->click();
-            QTest::keyClicks(ui::getEdit(form), QStringLiteral("20"));
+            form.ui().GetBitBtn->click();
+            QTest::keyClicks(form.ui().getEdit, QStringLiteral("20"));
         }
     }
     QStringList report;
@@ -346,9 +346,9 @@ void ThemesTest::chequeTextsStandOut()
     game.start();
     TGlForm &form = game.form();
     QVERIFY(round_test::newPlayer(form, QStringLiteral("Ann")));
-    ui::GetBitBtn(form)->click();
-    ui::getEdit(form)->setText(QStringLiteral("100"));
-    ui::OkgetButton(form)->click();
+    form.ui().GetBitBtn->click();
+    form.ui().getEdit->setText(QStringLiteral("100"));
+    form.ui().OkgetButton->click();
     QCOMPARE(game.printer.pages.size(), size_t(1));
     TPrintForm &cheque = game.printForm();
     QVERIFY(cheque.isVisible());

@@ -268,14 +268,14 @@ void WaylandTest::minimiseAndBringBack()
     // Gone from the screen; weston's answer to the minimising arrives meanwhile.
     QTRY_VERIFY_WITH_TIMEOUT(!gameCoversTheScreen(), WaitMs);
     // Minimising is no hiding: the roster stays open, start-up does not run again.
-    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("250"));
+    QCOMPARE(form.ui().PunkteEdit->text(), QStringLiteral("250"));
 
     // Brought back as a player does on weston: by starting the game again.
     CHECKED_STEP(startAgain(game, QString()));
     QTRY_VERIFY_WITH_TIMEOUT(form.isMaximized() && !form.isMinimized() && form.size() == m_maximised, WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(gameCoversTheScreen(), WaitMs);
-    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("250"));
-    QVERIFY(ui::SpiBitBtn(form)->isEnabled());
+    QCOMPARE(form.ui().PunkteEdit->text(), QStringLiteral("250"));
+    QVERIFY(form.ui().SpiBitBtn->isEnabled());
 
     // And once more: nothing wears out.
     form.windowHandle()->setWindowState(Qt::WindowMinimized);
@@ -294,8 +294,8 @@ void WaylandTest::roundAndAboutBoxKeepTheWindow()
     round_test::placeStake(form, QStringLiteral("10"));
     QVERIFY(round_test::spinAndEvaluate(form, 2, 2, 2));
     round_test::tickSpeech(form);
-    ui::BitBtn2(form)->click();
-    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("290"));
+    form.ui().BitBtn2->click();
+    QCOMPARE(form.ui().PunkteEdit->text(), QStringLiteral("290"));
     QVERIFY(game.dialogs.errors.isEmpty());
 
     // The about box opens beside the maximised window and closes again.
@@ -306,7 +306,7 @@ void WaylandTest::roundAndAboutBoxKeepTheWindow()
     QTRY_VERIFY_WITH_TIMEOUT(!game.infoForm().isVisible(), WaitMs);
 
     QTRY_VERIFY_WITH_TIMEOUT(form.isMaximized() && form.size() == m_maximised && gameCoversTheScreen(), WaitMs);
-    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("290"));
+    QCOMPARE(form.ui().PunkteEdit->text(), QStringLiteral("290"));
 }
 
 void WaylandTest::secondStartHandsOverItsToken()

@@ -23,7 +23,7 @@ QString label(TInfoForm &box, const char *name)
 
 void openAbout(GameFixture &game)
 {
-    ui::Info2(game.form())->trigger();
+    game.form().ui().Info2->trigger();
     QVERIFY(game.infoForm().isVisible());
 }
 
@@ -112,20 +112,20 @@ void AboutBoxTest::infoWhileOpenOnlyRaisesAndMainWindowStaysUsable()
     openAbout(game);
 
     // Were the show step run again, the label would follow the changed name.
-    ui::ErhalterEdit(form)->setText(QStringLiteral("Somebody"));
-    ui::Info2(form)->trigger();
+    form.ui().ErhalterEdit->setText(QStringLiteral("Somebody"));
+    form.ui().Info2->trigger();
     QVERIFY(box.isVisible());
     QCOMPARE(box.Label10->text(), QStringLiteral("Gruffo"));
 
     // The main window takes clicks while the box is open.
     QVERIFY(!QApplication::activeModalWidget());
-    QTest::mouseClick(ui::InitnewBtn(form), Qt::LeftButton);
-    QVERIFY(ui::NamePanel(form)->isVisible());
+    QTest::mouseClick(form.ui().InitnewBtn, Qt::LeftButton);
+    QVERIFY(form.ui().NamePanel->isVisible());
     QVERIFY(box.isVisible());
 
     // Shown afresh after closing, the box reads the name again.
     box.BitBtn1->click();
-    ui::Info2(form)->trigger();
+    form.ui().Info2->trigger();
     QCOMPARE(box.Label10->text(), QStringLiteral("Somebody"));
 }
 

@@ -124,21 +124,21 @@ void ChampionTest::championButton()
     GameFixture game(&sav);
     game.start();
     TGlForm &form = game.form();
-    QCOMPARE(ui::InitBox(form)->count(), 2);
+    QCOMPARE(form.ui().InitBox->count(), 2);
     QVERIFY(loadLastPlayer(form));
     game.clock.dateText = dateText;
     game.sound.played.clear();
 
-    QTest::mouseClick(ui::RekBitBtn(form), Qt::LeftButton);
+    QTest::mouseClick(form.ui().RekBitBtn, Qt::LeftButton);
 
     QCOMPARE(game.savBytes().toHex(), (expected0 + somePlayer() + stored).toHex());
-    QVERIFY(ui::RekordPan(form)->isVisible());
-    QCOMPARE((QStringList{ui::NameEdit(form)->text(), ui::GeldEdit(form)->text(), ui::SpieleEdit(form)->text(),
-                          ui::DatumEdit(form)->text()}),
+    QVERIFY(form.ui().RekordPan->isVisible());
+    QCOMPARE((QStringList{form.ui().NameEdit->text(), form.ui().GeldEdit->text(), form.ui().SpieleEdit->text(),
+                          form.ui().DatumEdit->text()}),
              shown);
     QCOMPARE(game.sound.paths(), QStringList{ChampionSound});
     QCOMPARE(game.sound.played.front().waited, false);
-    QVERIFY(!ui::EndePanel(form)->isVisible());
+    QVERIFY(!form.ui().EndePanel->isVisible());
     QCoreApplication::processEvents();
     QCOMPARE(game.dialogs.errors, QStringList());
 }
@@ -152,12 +152,12 @@ void ChampionTest::newPlayerNeverSavedBecomesChampion()
     TGlForm &form = game.form();
     QVERIFY(round_test::newPlayer(form, QStringLiteral("Neo")));
 
-    ui::RekBitBtn(form)->click();
+    form.ui().RekBitBtn->click();
 
     // The champion takes the name all the same, and the player still has no record of their own.
     QCOMPARE(game.savBytes().toHex(), patched(defaultChampion(), "Neo", 250, 0, "16.12.26").toHex());
-    QCOMPARE(ui::NameEdit(form)->text(), QStringLiteral("Neo"));
-    QCOMPARE(ui::GeldEdit(form)->text(), QStringLiteral("250"));
+    QCOMPARE(form.ui().NameEdit->text(), QStringLiteral("Neo"));
+    QCOMPARE(form.ui().GeldEdit->text(), QStringLiteral("250"));
 }
 
 void ChampionTest::secondPressShowsTheSameChampion()
@@ -170,11 +170,11 @@ void ChampionTest::secondPressShowsTheSameChampion()
     QVERIFY(loadLastPlayer(form));
     game.sound.played.clear();
 
-    ui::RekBitBtn(form)->click();
+    form.ui().RekBitBtn->click();
     const QByteArray afterFirst = game.savBytes();
     QCOMPARE(afterFirst, patched(defaultChampion(), "Ann", 334, 2, "16.12.26") + ann);
-    ui::BitBtn3(form)->click();
-    QVERIFY(!ui::RekordPan(form)->isVisible());
+    form.ui().BitBtn3->click();
+    QVERIFY(!form.ui().RekordPan->isVisible());
 
     // Same balance, a day later: no new champion, so the date stays.
     game.clock.dateText = QStringLiteral("17.12.26");
@@ -182,11 +182,11 @@ void ChampionTest::secondPressShowsTheSameChampion()
     const qsizetype beforeRound = game.sound.played.size();
     QVERIFY(round_test::playWholeRound(form, QStringLiteral("0"), 2, 3, 4));
     const int roundSounds = int(game.sound.played.size() - beforeRound);
-    ui::RekBitBtn(form)->click();
+    form.ui().RekBitBtn->click();
     QCOMPARE(game.savBytes(), afterFirst);
-    QVERIFY(ui::RekordPan(form)->isVisible());
-    QCOMPARE(ui::DatumEdit(form)->text(), QStringLiteral("16.12.26"));
-    QCOMPARE(ui::SpieleEdit(form)->text(), QStringLiteral("2"));
+    QVERIFY(form.ui().RekordPan->isVisible());
+    QCOMPARE(form.ui().DatumEdit->text(), QStringLiteral("16.12.26"));
+    QCOMPARE(form.ui().SpieleEdit->text(), QStringLiteral("2"));
     QCOMPARE(timesPlayed(game.sound, ChampionSound, false), 2);
     QCOMPARE(int(game.sound.played.size()), 2 + roundSounds);
 }
@@ -201,16 +201,16 @@ void ChampionTest::missingChampionSoundStillStoresTheChampion()
     QVERIFY(loadLastPlayer(form));
     game.removeSound(QStringLiteral("Rekord2.wav"));
 
-    ui::RekBitBtn(form)->click();
+    form.ui().RekBitBtn->click();
     QCOMPARE(game.savBytes(), patched(defaultChampion(), "Ann", 500, 0, "16.12.26") + ann);
-    ui::BitBtn3(form)->click();
-    ui::RekBitBtn(form)->click();
+    form.ui().BitBtn3->click();
+    form.ui().RekBitBtn->click();
     QCoreApplication::processEvents();
     // Reported once, after the handler; the game goes on without the sound.
     QCOMPARE(game.dialogs.errors.size(), 1);
     QVERIFY2(game.dialogs.errors.front().contains(QStringLiteral("Rekord2.wav")), qPrintable(game.dialogs.errors.front()));
-    QVERIFY(ui::RekordPan(form)->isVisible());
-    QCOMPARE(ui::GeldEdit(form)->text(), QStringLiteral("500"));
+    QVERIFY(form.ui().RekordPan->isVisible());
+    QCOMPARE(form.ui().GeldEdit->text(), QStringLiteral("500"));
 }
 
 void ChampionTest::quitWithRecordStoresChampionBeforeThePanel()
@@ -221,22 +221,22 @@ void ChampionTest::quitWithRecordStoresChampionBeforeThePanel()
     game.start();
     TGlForm &form = game.form();
     QVERIFY(loadLastPlayer(form));
-    ShowWatch watch(ui::RekordPan(form), game);
+    ShowWatch watch(form.ui().RekordPan, game);
     const QByteArray expected = patched(defaultChampion(), "Ann", 900, 12, "16.12.26") + ann;
 
-    QTest::mouseClick(ui::BitBtn1(form), Qt::LeftButton);
+    QTest::mouseClick(form.ui().BitBtn1, Qt::LeftButton);
 
     QCOMPARE(watch.savAtShow, QList<QByteArray>{expected});
-    QVERIFY(ui::RekordPan(form)->isVisible());
-    QVERIFY(!ui::EndePanel(form)->isVisible());
-    QVERIFY(ui::GetBitBtn(form)->isVisible());
-    QCOMPARE(ui::NameEdit(form)->text(), QStringLiteral("Ann"));
+    QVERIFY(form.ui().RekordPan->isVisible());
+    QVERIFY(!form.ui().EndePanel->isVisible());
+    QVERIFY(form.ui().GetBitBtn->isVisible());
+    QCOMPARE(form.ui().NameEdit->text(), QStringLiteral("Ann"));
     QCOMPARE(game.sound.paths(), QStringList{ChampionSound});
 
-    QTest::mouseClick(ui::BitBtn3(form), Qt::LeftButton);
-    QVERIFY(!ui::RekordPan(form)->isVisible());
-    QVERIFY(ui::EndePanel(form)->isVisible());
-    QVERIFY(!ui::GetBitBtn(form)->isVisible());
+    QTest::mouseClick(form.ui().BitBtn3, Qt::LeftButton);
+    QVERIFY(!form.ui().RekordPan->isVisible());
+    QVERIFY(form.ui().EndePanel->isVisible());
+    QVERIFY(!form.ui().GetBitBtn->isVisible());
     QCOMPARE(game.savBytes(), expected);
 
     // Ended without "GOOOODBYE": the champion is on disk.
@@ -264,12 +264,12 @@ void ChampionTest::quitWithoutRecordSaysGoodbyeAtOnce()
     const QByteArray before = game.savBytes();
     game.sound.played.clear();
 
-    QTest::mouseClick(ui::BitBtn1(form), Qt::LeftButton);
+    QTest::mouseClick(form.ui().BitBtn1, Qt::LeftButton);
 
-    QVERIFY(ui::EndePanel(form)->isVisible());
-    QVERIFY(ui::TschueButton(form)->isVisible());
-    QVERIFY(!ui::RekordPan(form)->isVisible());
-    QVERIFY(!ui::GetBitBtn(form)->isVisible());
+    QVERIFY(form.ui().EndePanel->isVisible());
+    QVERIFY(form.ui().TschueButton->isVisible());
+    QVERIFY(!form.ui().RekordPan->isVisible());
+    QVERIFY(!form.ui().GetBitBtn->isVisible());
     QVERIFY(game.sound.played.empty());
     QCOMPARE(game.savBytes(), before);
     QVERIFY(!form.machine().quitAfterChampion());
@@ -283,12 +283,12 @@ void ChampionTest::championOkWithoutQuitGoesBackToTheGame()
     TGlForm &form = game.form();
     QVERIFY(loadLastPlayer(form));
 
-    QTest::mouseClick(ui::RekBitBtn(form), Qt::LeftButton);
-    QTest::mouseClick(ui::BitBtn3(form), Qt::LeftButton);
+    QTest::mouseClick(form.ui().RekBitBtn, Qt::LeftButton);
+    QTest::mouseClick(form.ui().BitBtn3, Qt::LeftButton);
 
-    QVERIFY(!ui::RekordPan(form)->isVisible());
-    QVERIFY(!ui::EndePanel(form)->isVisible());
-    QVERIFY(ui::GetBitBtn(form)->isVisible());
+    QVERIFY(!form.ui().RekordPan->isVisible());
+    QVERIFY(!form.ui().EndePanel->isVisible());
+    QVERIFY(form.ui().GetBitBtn->isVisible());
     QVERIFY(form.isVisible());
 }
 
@@ -298,15 +298,15 @@ void ChampionTest::goodbyeWaitsForItsSoundAndCloses()
     game.start();
     TGlForm &form = game.form();
     QVERIFY(round_test::newPlayer(form, QStringLiteral("Ann")));
-    ui::BitBtn1(form)->click();
-    QVERIFY(ui::EndePanel(form)->isVisible());
+    form.ui().BitBtn1->click();
+    QVERIFY(form.ui().EndePanel->isVisible());
     game.sound.played.clear();
 
-    QTest::mouseClick(ui::TschueButton(form), Qt::LeftButton);
+    QTest::mouseClick(form.ui().TschueButton, Qt::LeftButton);
 
     QCOMPARE(game.sound.paths(), QStringList{GoodbyeSound});
     QCOMPARE(game.sound.played.front().waited, true);
-    QVERIFY(!ui::EndePanel(form)->isVisible());
+    QVERIFY(!form.ui().EndePanel->isVisible());
     QVERIFY(!form.isVisible());
     QVERIFY(!form.roster().isOpen());
     QCoreApplication::processEvents();

@@ -239,10 +239,10 @@ ChequePrintingTest::Outcome ChequePrintingTest::withdraw(const QString &amount)
     game.form().setPrintForm(&cheque);
     TGlForm &form = game.form();
     round_test::newPlayer(form, QStringLiteral("Ann"));
-    ui::GetBitBtn(form)->click();
-    ui::getEdit(form)->setText(amount);
-    ui::OkgetButton(form)->click();
-    const Outcome outcome{game.dialogs.errors, ui::PunkteEdit(form)->text(), ui::getPanel(form)->isVisible(), cheque.isVisible()};
+    form.ui().GetBitBtn->click();
+    form.ui().getEdit->setText(amount);
+    form.ui().OkgetButton->click();
+    const Outcome outcome{game.dialogs.errors, form.ui().PunkteEdit->text(), form.ui().getPanel->isVisible(), cheque.isVisible()};
     if (cheque.Timer->enabled())
         cheque.TimerTimer(cheque.Timer);
     return outcome;

@@ -64,7 +64,7 @@ void WithdrawalTest::openWithdrawal(GameFixture &game, qint64 stake)
 {
     game.start();
     TGlForm &form = game.form();
-    if (ui::InitBox(form)->count() > 0)
+    if (form.ui().InitBox->count() > 0)
         QVERIFY(round_test::loadPlayer(form, 0));
     else
         QVERIFY(round_test::newPlayer(form, QStringLiteral("Ann")));
@@ -75,7 +75,7 @@ void WithdrawalTest::openWithdrawal(GameFixture &game, qint64 stake)
     } else if (stake > 0) {
         QVERIFY(round_test::playWholeRound(form, QString::number(stake), 2, 3, 4));
     }
-    QTest::mouseClick(ui::GetBitBtn(form), Qt::LeftButton);
+    QTest::mouseClick(form.ui().GetBitBtn, Qt::LeftButton);
 }
 
 void WithdrawalTest::amounts_data()
@@ -135,18 +135,18 @@ void WithdrawalTest::amounts()
     openWithdrawal(game, stake);
     TGlForm &form = game.form();
     const QByteArray sav = game.savBytes();
-    ui::getEdit(form)->setText(entry);
+    form.ui().getEdit->setText(entry);
 
-    QTest::mouseClick(ui::OkgetButton(form), Qt::LeftButton);
+    QTest::mouseClick(form.ui().OkgetButton, Qt::LeftButton);
 
     QCOMPARE(game.dialogs.messages, message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(game.dialogs.errors, error.isEmpty() ? QStringList() : QStringList{error});
-    QCOMPARE(ui::PunkteEdit(form)->text(), balanceAfter);
-    QCOMPARE(ui::getEdit(form)->text(), entryAfter);
+    QCOMPARE(form.ui().PunkteEdit->text(), balanceAfter);
+    QCOMPARE(form.ui().getEdit->text(), entryAfter);
     const bool paid = !amountLine.isEmpty();
     QCOMPARE(int(game.printer.pages.size()), paid ? 1 : 0);
     QCOMPARE(game.printForm().isVisible(), paid);
-    QCOMPARE(ui::getPanel(form)->isVisible(), !paid);
+    QCOMPARE(form.ui().getPanel->isVisible(), !paid);
     if (paid)
         QCOMPARE(game.printForm().Label3->text(), amountLine);
     // A withdrawal is stored only when the player saves.
@@ -160,16 +160,16 @@ void WithdrawalTest::chequeShowsPlayerRecipientDateAndAmount()
     TGlForm &form = game.form();
     TPrintForm &cheque = game.printForm();
     game.clock.dateText = QStringLiteral("24.12.26");
-    ui::getEdit(form)->setText(QStringLiteral("75"));
+    form.ui().getEdit->setText(QStringLiteral("75"));
 
-    ui::OkgetButton(form)->click();
+    form.ui().OkgetButton->click();
 
-    QCOMPARE(ui::HilfmirEdit(form)->text(), QStringLiteral("Ann"));
+    QCOMPARE(form.ui().HilfmirEdit->text(), QStringLiteral("Ann"));
     QCOMPARE(cheque.Label1->text(), QStringLiteral("Ann"));
     QCOMPARE(cheque.Label7->text(), QStringLiteral("Gruffo-Dollars"));
     QCOMPARE(cheque.Label4->text(), QStringLiteral("24.12.26"));
     QCOMPARE(cheque.Label3->text(), QStringLiteral("75  Dollars"));
-    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("175"));
+    QCOMPARE(form.ui().PunkteEdit->text(), QStringLiteral("175"));
 
     // One page: the window's client area with every control, at the screen's 96 dpi.
     QCOMPARE(int(game.printer.pages.size()), 1);
@@ -191,7 +191,7 @@ void WithdrawalTest::chequeShowsPlayerRecipientDateAndAmount()
     cheque.TimerTimer(cheque.Timer);
     QVERIFY(!cheque.isVisible());
     QVERIFY(!cheque.Timer->enabled());
-    QVERIFY(!ui::getPanel(form)->isVisible());
+    QVERIFY(!form.ui().getPanel->isVisible());
 }
 
 void WithdrawalTest::getDollarsAndAbortKeepTheEntry()
@@ -199,18 +199,18 @@ void WithdrawalTest::getDollarsAndAbortKeepTheEntry()
     GameFixture game;
     openWithdrawal(game, 0);
     TGlForm &form = game.form();
-    QVERIFY(ui::getPanel(form)->isVisible());
-    QCOMPARE(QApplication::focusWidget(), ui::getEdit(form));
-    QCOMPARE(ui::getEdit(form)->text(), QString());
+    QVERIFY(form.ui().getPanel->isVisible());
+    QCOMPARE(QApplication::focusWidget(), form.ui().getEdit);
+    QCOMPARE(form.ui().getEdit->text(), QString());
 
-    QTest::keyClicks(ui::getEdit(form), QStringLiteral("40"));
-    QTest::mouseClick(ui::abortgetButton(form), Qt::LeftButton);
-    QVERIFY(!ui::getPanel(form)->isVisible());
-    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("250"));
+    QTest::keyClicks(form.ui().getEdit, QStringLiteral("40"));
+    QTest::mouseClick(form.ui().abortgetButton, Qt::LeftButton);
+    QVERIFY(!form.ui().getPanel->isVisible());
+    QCOMPARE(form.ui().PunkteEdit->text(), QStringLiteral("250"));
 
-    QTest::mouseClick(ui::GetBitBtn(form), Qt::LeftButton);
-    QVERIFY(ui::getPanel(form)->isVisible());
-    QCOMPARE(ui::getEdit(form)->text(), QStringLiteral("40"));
+    QTest::mouseClick(form.ui().GetBitBtn, Qt::LeftButton);
+    QVERIFY(form.ui().getPanel->isVisible());
+    QCOMPARE(form.ui().getEdit->text(), QStringLiteral("40"));
     QVERIFY(game.printer.pages.empty());
 }
 
@@ -221,25 +221,25 @@ void WithdrawalTest::failedPrintKeepsTheMoneyAndThePanel()
     TGlForm &form = game.form();
     TPrintForm &cheque = game.printForm();
     game.printer.failure = NoPrinter;
-    ui::getEdit(form)->setText(QStringLiteral("100"));
+    form.ui().getEdit->setText(QStringLiteral("100"));
 
-    QTest::mouseClick(ui::OkgetButton(form), Qt::LeftButton);
+    QTest::mouseClick(form.ui().OkgetButton, Qt::LeftButton);
 
     QCOMPARE(game.dialogs.errors, QStringList{NoPrinter + QLatin1Char('.')});
-    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("250"));
-    QVERIFY(ui::getPanel(form)->isVisible());
-    QCOMPARE(ui::getEdit(form)->text(), QStringLiteral("100"));
+    QCOMPARE(form.ui().PunkteEdit->text(), QStringLiteral("250"));
+    QVERIFY(form.ui().getPanel->isVisible());
+    QCOMPARE(form.ui().getEdit->text(), QStringLiteral("100"));
     QVERIFY(!cheque.isVisible());
     QVERIFY(!cheque.Timer->enabled());
 
     // The printer is back: the same amount goes through.
     game.printer.failure.clear();
-    QTest::mouseClick(ui::OkgetButton(form), Qt::LeftButton);
+    QTest::mouseClick(form.ui().OkgetButton, Qt::LeftButton);
     QCOMPARE(game.dialogs.errors.size(), 1);
-    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("150"));
+    QCOMPARE(form.ui().PunkteEdit->text(), QStringLiteral("150"));
     QCOMPARE(int(game.printer.pages.size()), 1);
     QVERIFY(cheque.isVisible());
-    QVERIFY(!ui::getPanel(form)->isVisible());
+    QVERIFY(!form.ui().getPanel->isVisible());
 }
 
 void WithdrawalTest::secondWithdrawalWhileChequeIsUpPrintsAgain()
@@ -248,16 +248,16 @@ void WithdrawalTest::secondWithdrawalWhileChequeIsUpPrintsAgain()
     openWithdrawal(game, 0);
     TGlForm &form = game.form();
     TPrintForm &cheque = game.printForm();
-    ui::getEdit(form)->setText(QStringLiteral("10"));
-    ui::OkgetButton(form)->click();
+    form.ui().getEdit->setText(QStringLiteral("10"));
+    form.ui().OkgetButton->click();
     QVERIFY(cheque.isVisible());
 
     // Its timer has not ticked yet.
-    QTest::mouseClick(ui::GetBitBtn(form), Qt::LeftButton);
-    ui::getEdit(form)->setText(QStringLiteral("20"));
-    QTest::mouseClick(ui::OkgetButton(form), Qt::LeftButton);
+    QTest::mouseClick(form.ui().GetBitBtn, Qt::LeftButton);
+    form.ui().getEdit->setText(QStringLiteral("20"));
+    QTest::mouseClick(form.ui().OkgetButton, Qt::LeftButton);
 
-    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("220"));
+    QCOMPARE(form.ui().PunkteEdit->text(), QStringLiteral("220"));
     QCOMPARE(int(game.printer.pages.size()), 2);
     QCOMPARE(cheque.Label3->text(), QStringLiteral("20  Dollars"));
     QVERIFY(cheque.isVisible());

@@ -49,27 +49,21 @@ QLineEdit *symbolField(TGlForm &form, int reel)
     return form.component<QLineEdit>(QStringLiteral("Edit%1").arg(reel));
 }
 
-/// The picture positions (1..6) of reel k whose images are in view.
+/// The picture positions (1..6) in view on reel k: the one its widget paints, while it is in view.
 QList<int> positionsInView(TGlForm &form, int reel)
 {
-    QList<int> positions;
-    for (int p = 1; p <= 6; ++p) {
-        if (form.FindComponent(QStringLiteral("Image%1").arg(reels::firstImage(reel) + p - 1))->isVisible())
-            positions << p;
-    }
-    return positions;
+    const machineview::Reel *widget = form.ui().reel(reel);
+    if (!widget->isVisible())
+        return {};
+    return {widget->picture()};
 }
 
-/// The lit lamps; fails the test through the result when a pair shows both or neither image.
+/// The lit lamps of the ring.
 QList<int> litLamps(TGlForm &form)
 {
     QList<int> lit;
     for (int n = 1; n <= 30; ++n) {
-        const bool on = form.FindComponent(QStringLiteral("Im%1").arg(n))->isVisible();
-        const bool off = form.FindComponent(QStringLiteral("i%1").arg(n))->isVisible();
-        if (on == off)
-            return {-n};
-        if (on)
+        if (form.ui().Lamps->isLit(n))
             lit << n;
     }
     return lit;
@@ -194,7 +188,7 @@ void ReelsTest::restsOnThePictureAfterTheOneInViewAtStop()
         QVERIFY(startButton(form, reel + 1)->isVisible());
         QCOMPARE(ui::Timer1(form)->interval(), 75);
         QCOMPARE(form.machine().rounds(), roundsBefore);
-        QVERIFY(!ui::ProgressPanel(form)->isVisible());
+        QVERIFY(!form.ui().ProgressPanel->isVisible());
         QVERIFY(!ui::Hilftimer(form)->enabled());
     } else {
         QCOMPARE(form.machine().currentReel(), 3);
@@ -203,7 +197,7 @@ void ReelsTest::restsOnThePictureAfterTheOneInViewAtStop()
             QVERIFY(stopButton(form, k)->isVisible() && !stopButton(form, k)->isEnabled());
         }
         QCOMPARE(form.machine().rounds(), roundsBefore + 1);
-        QVERIFY(ui::ProgressPanel(form)->isVisible());
+        QVERIFY(form.ui().ProgressPanel->isVisible());
         QVERIFY(ui::Hilftimer(form)->enabled());
         QCOMPARE(ui::Hilftimer(form)->interval(), 100);
         QCOMPARE(form.machine().progressTicks(), 0);
@@ -229,13 +223,13 @@ void ReelsTest::stopBeforeTheFirstStepAndTheNextRound()
 
     // Round two goes on from where round one stopped: Init touches neither reels nor lamps.
     ui::Hilftimer(form)->setEnabled(false);
-    ui::ProgressPanel(form)->hide();
+    form.ui().ProgressPanel->hide();
     form.Init();
     QCOMPARE(form.machine().currentReel(), 1);
     QCOMPARE(form.machine().lampPhase(), phase);
     QCOMPARE(litLamps(form), lit);
     QCOMPARE(positionsInView(form, 1), QList<int>{5});
-    QCOMPARE(ui::Edit1(form)->text(), reels::symbolText(5));
+    QCOMPARE(form.ui().Edit1->text(), reels::symbolText(5));
     QVERIFY(startButton(form, 1)->isVisible());
     for (int k = 1; k <= 3; ++k)
         QVERIFY(!stopButton(form, k)->isVisible());
@@ -245,7 +239,7 @@ void ReelsTest::stopBeforeTheFirstStepAndTheNextRound()
     QCOMPARE(run.steps, 7);
     QCOMPARE(run.gaps, SlowingGaps);
     QCOMPARE(positionsInView(form, 1), QList<int>{6});
-    QCOMPARE(ui::Edit1(form)->text(), reels::symbolText(6));
+    QCOMPARE(form.ui().Edit1->text(), reels::symbolText(6));
     QCOMPARE(form.machine().stopPosition(1), 6);
     // 24 steps in round one and 7 now, from phase 1: the phase went on counting across the rounds.
     QCOMPARE(form.machine().lampPhase(), 2);
@@ -254,7 +248,7 @@ void ReelsTest::stopBeforeTheFirstStepAndTheNextRound()
     QTest::mouseClick(startButton(form, 2), Qt::LeftButton);
     tick(form);
     QCOMPARE(positionsInView(form, 2), QList<int>{3});
-    QCOMPARE(ui::Edit2(form)->text(), reels::symbolText(3));
+    QCOMPARE(form.ui().Edit2->text(), reels::symbolText(3));
 }
 
 void ReelsTest::lampsChaseOneLampPerStep()
@@ -302,9 +296,9 @@ void ReelsTest::machineResetPutsReelsAndLampsBack()
         QVERIFY(!stopButton(form, k)->isVisible());
         QVERIFY(stopButton(form, k)->isEnabled());
     }
-    QCOMPARE(ui::Edit1(form)->text(), QStringLiteral("ROCK"));
-    QCOMPARE(ui::Edit2(form)->text(), QStringLiteral("ON"));
-    QCOMPARE(ui::Edit3(form)->text(), QStringLiteral("BUDDY!!!!!"));
+    QCOMPARE(form.ui().Edit1->text(), QStringLiteral("ROCK"));
+    QCOMPARE(form.ui().Edit2->text(), QStringLiteral("ON"));
+    QCOMPARE(form.ui().Edit3->text(), QStringLiteral("BUDDY!!!!!"));
     QCOMPARE(form.machine().rounds(), rounds);
 
     // The next round starts every reel from its first picture, and its first step replaces the text.
@@ -312,8 +306,8 @@ void ReelsTest::machineResetPutsReelsAndLampsBack()
     QTest::mouseClick(startButton(form, 1), Qt::LeftButton);
     tick(form);
     QCOMPARE(positionsInView(form, 1), QList<int>{2});
-    QCOMPARE(ui::Edit1(form)->text(), QStringLiteral("Glückwunsch"));
-    QCOMPARE(ui::Edit2(form)->text(), QStringLiteral("ON"));
+    QCOMPARE(form.ui().Edit1->text(), QStringLiteral("Glückwunsch"));
+    QCOMPARE(form.ui().Edit2->text(), QStringLiteral("ON"));
 }
 
 void ReelsTest::missingTickSoundIsReportedOnceAndTheReelStillStops()
@@ -331,7 +325,7 @@ void ReelsTest::missingTickSoundIsReportedOnceAndTheReelStillStops()
     QCOMPARE(run.steps, 7);
     QCOMPARE(run.gaps, SlowingGaps);
     QCOMPARE(positionsInView(form, 1), QList<int>{4});
-    QCOMPARE(ui::Edit1(form)->text(), reels::symbolText(4));
+    QCOMPARE(form.ui().Edit1->text(), reels::symbolText(4));
     QVERIFY(startButton(form, 2)->isVisible());
     QCOMPARE(game.sound.played.size(), playedBefore);
 

@@ -78,28 +78,28 @@ inline QStringList storedLines(const QList<RosterRecord> &players)
 /// Types text into the name field, replacing what it held.
 inline void typeName(TGlForm &form, const QString &text)
 {
-    ui::InitEdit(form)->clear();
+    form.ui().InitEdit->clear();
     for (qsizetype i = 0; i < text.size(); ++i) {
         // QTest's own typing knows only ASCII; anything else arrives as the key's text, a whole
         // character at a time (both halves of a surrogate pair in one key).
         const QChar c = text.at(i);
         if (c.unicode() < 0x80) {
-            QTest::keyClick(ui::InitEdit(form), char(c.unicode()));
+            QTest::keyClick(form.ui().InitEdit, char(c.unicode()));
             continue;
         }
         const qsizetype length = c.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         const QString key = text.mid(i, length);
         i += length - 1;
-        QTest::sendKeyEvent(QTest::Press, ui::InitEdit(form), Qt::Key_unknown, key, Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, ui::InitEdit(form), Qt::Key_unknown, key, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Press, form.ui().InitEdit, Qt::Key_unknown, key, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, form.ui().InitEdit, Qt::Key_unknown, key, Qt::NoModifier);
     }
 }
 
-/// True when no lamp of the ring is lit: every dark lamp still lies on top, as created.
+/// True when no lamp of the ring is lit, as created.
 inline bool lampsDark(TGlForm &form)
 {
     for (int n = 1; n <= 30; ++n) {
-        if (!form.FindComponent(QStringLiteral("i%1").arg(n))->isVisible())
+        if (form.ui().Lamps->isLit(n))
             return false;
     }
     return true;
@@ -108,16 +108,15 @@ inline bool lampsDark(TGlForm &form)
 /// True when the machine reset has just run: its symbol texts and the first lamp phase.
 inline bool machineReset(TGlForm &form)
 {
-    return ui::Edit1(form)->text() == QStringLiteral("ROCK") && ui::Edit2(form)->text() == QStringLiteral("ON")
-        && ui::Edit3(form)->text() == QStringLiteral("BUDDY!!!!!") && !ui::InitabortButton(form)->isVisible()
-        && form.FindComponent(QStringLiteral("Im1"))->isVisible() && !form.FindComponent(QStringLiteral("i1"))->isVisible()
-        && !form.FindComponent(QStringLiteral("Im2"))->isVisible();
+    return form.ui().Edit1->text() == QStringLiteral("ROCK") && form.ui().Edit2->text() == QStringLiteral("ON")
+        && form.ui().Edit3->text() == QStringLiteral("BUDDY!!!!!") && !form.ui().InitabortButton->isVisible()
+        && form.ui().Lamps->isLit(1) && !form.ui().Lamps->isLit(2);
 }
 
 /// Leaves a mark the machine reset wipes out, so a test can tell whether it ran.
 inline void disturbMachine(TGlForm &form)
 {
-    ui::Edit1(form)->setText(QStringLiteral("dirty"));
+    form.ui().Edit1->setText(QStringLiteral("dirty"));
 }
 
 } // namespace playerwindow

@@ -27,7 +27,7 @@ QList<RosterRecord> threePlayers()
 // switching players.
 bool loadAndReopen(TGlForm &form, int row)
 {
-    return pick(ui::InitBox(form), row) && press(ui::InitloadBtn(form)) && press(ui::LoadBtn(form));
+    return pick(form.ui().InitBox, row) && press(form.ui().InitloadBtn) && press(form.ui().LoadBtn);
 }
 
 } // namespace
@@ -105,37 +105,37 @@ void PlayerSelectionTest::newPlayer()
     // Play a stored player first, so every field the new player sets had another value.
     QVERIFY(loadAndReopen(form, 0));
     disturbMachine(form);
-    QVERIFY(press(ui::InitnewBtn(form)));
-    QVERIFY(ui::NamePanel(form)->isVisible());
-    QVERIFY(ui::InitNewLabel(form)->isVisible());
-    QVERIFY(ui::InitEdit(form)->hasFocus());
+    QVERIFY(press(form.ui().InitnewBtn));
+    QVERIFY(form.ui().NamePanel->isVisible());
+    QVERIFY(form.ui().InitNewLabel->isVisible());
+    QVERIFY(form.ui().InitEdit->hasFocus());
     typeName(form, typed);
-    QVERIFY(press(ui::InitOkBtn(form)));
+    QVERIFY(press(form.ui().InitOkBtn));
 
     QCOMPARE(game.savBytes(), before);
-    QCOMPARE(listLines(ui::InitBox(form)), storedLines(players));
+    QCOMPARE(listLines(form.ui().InitBox), storedLines(players));
     if (!accepted) {
         QCOMPARE(game.dialogs.messages, QStringList{QStringLiteral("This name already exists!!")});
-        QCOMPARE(ui::InitEdit(form)->text(), typed);
-        QVERIFY(ui::NamePanel(form)->isVisible());
-        QVERIFY(ui::InitPanel(form)->isVisible());
-        QVERIFY(ui::InitabortButton(form)->isVisible());
+        QCOMPARE(form.ui().InitEdit->text(), typed);
+        QVERIFY(form.ui().NamePanel->isVisible());
+        QVERIFY(form.ui().InitPanel->isVisible());
+        QVERIFY(form.ui().InitabortButton->isVisible());
         QCOMPARE(form.roster().playerName(), storedNames.first());
-        QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("77"));
+        QCOMPARE(form.ui().PunkteEdit->text(), QStringLiteral("77"));
         QCOMPARE(form.roster().currentEntry(), 0);
         QCOMPARE(form.machine().rounds(), 9);
-        QCOMPARE(ui::Edit1(form)->text(), QStringLiteral("dirty"));
+        QCOMPARE(form.ui().Edit1->text(), QStringLiteral("dirty"));
         return;
     }
     QCOMPARE(game.dialogs.messages, QStringList());
     QCOMPARE(form.roster().playerName(), name);
-    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("250"));
+    QCOMPARE(form.ui().PunkteEdit->text(), QStringLiteral("250"));
     QCOMPARE(form.roster().currentEntry(), -1);
     QCOMPARE(form.machine().rounds(), 0);
-    QCOMPARE(ui::InitEdit(form)->text(), QString());
-    QVERIFY(!ui::NamePanel(form)->isVisible());
-    QVERIFY(!ui::InitPanel(form)->isVisible());
-    QVERIFY(ui::GetBitBtn(form)->isVisible());
+    QCOMPARE(form.ui().InitEdit->text(), QString());
+    QVERIFY(!form.ui().NamePanel->isVisible());
+    QVERIFY(!form.ui().InitPanel->isVisible());
+    QVERIFY(form.ui().GetBitBtn->isVisible());
     QVERIFY(machineReset(form));
 }
 
@@ -146,11 +146,11 @@ void PlayerSelectionTest::unsavedNameIsNoDuplicate()
     TGlForm &form = game.form();
     for (int i = 0; i < 2; ++i) {
         if (i > 0)
-            QVERIFY(press(ui::LoadBtn(form)));
-        QVERIFY(press(ui::InitnewBtn(form)));
+            QVERIFY(press(form.ui().LoadBtn));
+        QVERIFY(press(form.ui().InitnewBtn));
         typeName(form, QStringLiteral("Nora"));
-        QVERIFY(press(ui::InitOkBtn(form)));
-        QVERIFY(!ui::InitPanel(form)->isVisible());
+        QVERIFY(press(form.ui().InitOkBtn));
+        QVERIFY(!form.ui().InitPanel->isVisible());
     }
     QCOMPARE(game.dialogs.messages, QStringList());
 }
@@ -172,16 +172,16 @@ void PlayerSelectionTest::load()
     TGlForm &form = game.form();
     disturbMachine(form);
 
-    QVERIFY(pick(ui::InitBox(form), row));
-    QVERIFY(press(ui::InitloadBtn(form)));
+    QVERIFY(pick(form.ui().InitBox, row));
+    QVERIFY(press(form.ui().InitloadBtn));
 
     const RosterRecord &record = players[row];
-    QCOMPARE(ui::PunkteEdit(form)->text(), QString::number(record.balance()));
+    QCOMPARE(form.ui().PunkteEdit->text(), QString::number(record.balance()));
     QCOMPARE(form.roster().playerName(), record.name());
     QCOMPARE(form.machine().rounds(), record.rounds());
     QCOMPARE(form.roster().currentEntry(), row);
-    QVERIFY(!ui::InitPanel(form)->isVisible());
-    QVERIFY(ui::GetBitBtn(form)->isVisible());
+    QVERIFY(!form.ui().InitPanel->isVisible());
+    QVERIFY(form.ui().GetBitBtn->isVisible());
     QVERIFY(machineReset(form));
     QCOMPARE(game.savBytes(), before);
     QCOMPARE(game.dialogs.messages, QStringList());
@@ -207,23 +207,23 @@ void PlayerSelectionTest::noSelectionDoesNothing()
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
-    const QStringList lines = listLines(ui::InitBox(form));
-    QCOMPARE(ui::InitBox(form)->selectedItems().size(), 0);
+    const QStringList lines = listLines(form.ui().InitBox);
+    QCOMPARE(form.ui().InitBox->selectedItems().size(), 0);
 
     // Nothing of these may fall back on record 0, the champion's.
-    QVERIFY(press(ui::InitloadBtn(form)));
-    QVERIFY(press(ui::InitclearBtn(form)));
-    QVERIFY(press(ui::InitChangeBtn(form)));
+    QVERIFY(press(form.ui().InitloadBtn));
+    QVERIFY(press(form.ui().InitclearBtn));
+    QVERIFY(press(form.ui().InitChangeBtn));
 
     QCOMPARE(game.dialogs.messages, messages);
     QCOMPARE(game.dialogs.errors, QStringList());
     QCOMPARE(game.savBytes(), before);
-    QCOMPARE(listLines(ui::InitBox(form)), lines);
+    QCOMPARE(listLines(form.ui().InitBox), lines);
     QCOMPARE(form.roster().currentEntry(), -1);
-    QVERIFY(ui::InitPanel(form)->isVisible());
-    QVERIFY(!ui::NamePanel(form)->isVisible());
-    QVERIFY(!ui::GetBitBtn(form)->isVisible());
-    QVERIFY(ui::InitBox(form)->isEnabled());
+    QVERIFY(form.ui().InitPanel->isVisible());
+    QVERIFY(!form.ui().NamePanel->isVisible());
+    QVERIFY(!form.ui().GetBitBtn->isVisible());
+    QVERIFY(form.ui().InitBox->isEnabled());
 }
 
 void PlayerSelectionTest::saveTwice()
@@ -231,27 +231,27 @@ void PlayerSelectionTest::saveTwice()
     GameFixture game;
     game.start();
     TGlForm &form = game.form();
-    QVERIFY(press(ui::InitnewBtn(form)));
+    QVERIFY(press(form.ui().InitnewBtn));
     typeName(form, QStringLiteral("Nora"));
-    QVERIFY(press(ui::InitOkBtn(form)));
+    QVERIFY(press(form.ui().InitOkBtn));
 
     // "saved" may only be said once the record is in the file.
     QList<QByteArray> onDiskAtMessage;
     game.dialogs.onBox = [&] { onDiskAtMessage << game.savBytes(); };
 
     const QByteArray champion = recordBytes(RosterRecord::defaultChampion());
-    QVERIFY(press(ui::SaveBtn(form)));
+    QVERIFY(press(form.ui().SaveBtn));
     const QByteArray first = champion + recordBytes(stored(QStringLiteral("Nora"), 250, 0));
     QCOMPARE(game.savBytes(), first);
-    QCOMPARE(listLines(ui::InitBox(form)), QStringList{QStringLiteral("Nora 250 $")});
+    QCOMPARE(listLines(form.ui().InitBox), QStringList{QStringLiteral("Nora 250 $")});
     QCOMPARE(form.roster().currentEntry(), 0);
 
     // A lost round of 50: balance 200, one round played.
     QVERIFY(round_test::playWholeRound(form, QStringLiteral("50"), 2, 3, 4));
-    QVERIFY(press(ui::SaveBtn(form)));
+    QVERIFY(press(form.ui().SaveBtn));
     const QByteArray second = champion + recordBytes(stored(QStringLiteral("Nora"), 200, 1));
     QCOMPARE(game.savBytes(), second);
-    QCOMPARE(listLines(ui::InitBox(form)), QStringList{QStringLiteral("Nora 200 $")});
+    QCOMPARE(listLines(form.ui().InitBox), QStringList{QStringLiteral("Nora 200 $")});
     QCOMPARE(form.roster().currentEntry(), 0);
 
     QCOMPARE(game.dialogs.messages, (QStringList{Saved, Saved}));
@@ -284,14 +284,14 @@ void PlayerSelectionTest::clear()
     game.start();
     TGlForm &form = game.form();
 
-    QVERIFY(pick(ui::InitBox(form), row));
-    QVERIFY(press(ui::InitclearBtn(form)));
+    QVERIFY(pick(form.ui().InitBox, row));
+    QVERIFY(press(form.ui().InitclearBtn));
 
     QList<RosterRecord> kept;
     for (int i : left)
         kept << all[i];
     QCOMPARE(game.savBytes(), rosterFileOf(kept, champion));
-    QCOMPARE(listLines(ui::InitBox(form)), storedLines(kept));
+    QCOMPARE(listLines(form.ui().InitBox), storedLines(kept));
     QCOMPARE(form.roster().champion(), champion);
     QCOMPARE(form.roster().currentEntry(), -1);
     QCOMPARE(game.dialogs.messages, QStringList());
@@ -331,22 +331,22 @@ void PlayerSelectionTest::clearThenSave()
     const QString current = loaded < 0 ? QStringLiteral("Nora") : all[loaded].name();
 
     if (loaded < 0) {
-        QVERIFY(press(ui::InitnewBtn(form)));
+        QVERIFY(press(form.ui().InitnewBtn));
         typeName(form, current);
-        QVERIFY(press(ui::InitOkBtn(form)));
+        QVERIFY(press(form.ui().InitOkBtn));
     } else {
-        QVERIFY(pick(ui::InitBox(form), loaded));
-        QVERIFY(press(ui::InitloadBtn(form)));
+        QVERIFY(pick(form.ui().InitBox, loaded));
+        QVERIFY(press(form.ui().InitloadBtn));
     }
     // A round lost at stake 1 gives the current player a new balance.
     const qint32 newBalance = (loaded < 0 ? 250 : all[loaded].balance()) - 1;
     QVERIFY(round_test::playWholeRound(form, QStringLiteral("1"), 2, 3, 4));
-    QVERIFY(press(ui::LoadBtn(form)));
-    QVERIFY(pick(ui::InitBox(form), removed));
-    QVERIFY(press(ui::InitclearBtn(form)));
+    QVERIFY(press(form.ui().LoadBtn));
+    QVERIFY(pick(form.ui().InitBox, removed));
+    QVERIFY(press(form.ui().InitclearBtn));
     QCOMPARE(form.roster().currentEntry(), slotAfterRemoval);
 
-    QVERIFY(press(ui::SaveBtn(form)));
+    QVERIFY(press(form.ui().SaveBtn));
 
     const QByteArray after = game.savBytes();
     QCOMPARE(after.size(), (namesAfterSave.size() + 1) * RosterRecord::Size);
@@ -355,7 +355,7 @@ void PlayerSelectionTest::clearThenSave()
     for (int n = 1; n <= namesAfterSave.size(); ++n) {
         const RosterRecord record = recordAt(after, n);
         names << record.name();
-        QCOMPARE(ui::InitBox(form)->item(n - 1)->text(), listLine(record));
+        QCOMPARE(form.ui().InitBox->item(n - 1)->text(), listLine(record));
         // The current player's record holds the new balance; everybody else's is untouched.
         if (record.name() == current) {
             QCOMPARE(record.balance(), newBalance);
@@ -368,7 +368,7 @@ void PlayerSelectionTest::clearThenSave()
     }
     QCOMPARE(names, namesAfterSave);
     QCOMPARE(form.roster().currentEntry(), namesAfterSave.indexOf(current));
-    QCOMPARE(ui::InitBox(form)->count(), namesAfterSave.size());
+    QCOMPARE(form.ui().InitBox->count(), namesAfterSave.size());
 }
 
 void PlayerSelectionTest::clearLeavesNothingSelected()
@@ -380,12 +380,12 @@ void PlayerSelectionTest::clearLeavesNothingSelected()
     game.start();
     TGlForm &form = game.form();
 
-    QVERIFY(pick(ui::InitBox(form), 0));
-    QVERIFY(press(ui::InitclearBtn(form)));
-    QCOMPARE(ui::InitBox(form)->selectedItems().size(), 0);
-    QVERIFY(press(ui::InitclearBtn(form)));
+    QVERIFY(pick(form.ui().InitBox, 0));
+    QVERIFY(press(form.ui().InitclearBtn));
+    QCOMPARE(form.ui().InitBox->selectedItems().size(), 0);
+    QVERIFY(press(form.ui().InitclearBtn));
     QCOMPARE(game.savBytes(), rosterFileOf(all.mid(1)));
-    QCOMPARE(listLines(ui::InitBox(form)), storedLines(all.mid(1)));
+    QCOMPARE(listLines(form.ui().InitBox), storedLines(all.mid(1)));
 }
 
 void PlayerSelectionTest::rename_data()
@@ -415,23 +415,23 @@ void PlayerSelectionTest::rename()
         TGlForm &form = game.form();
         // Rename the current player's own record: the play state keeps its name.
         QVERIFY(loadAndReopen(form, 1));
-        QVERIFY(pick(ui::InitBox(form), 1));
-        QVERIFY(press(ui::InitChangeBtn(form)));
-        QVERIFY(ui::InitChangeLabel(form)->isVisible());
-        QVERIFY(!ui::InitNewLabel(form)->isVisible());
-        QVERIFY(ui::ChangeOkBtn(form)->isVisible());
-        QVERIFY(!ui::InitOkBtn(form)->isVisible());
-        QVERIFY(!ui::InitBox(form)->isEnabled());
-        QVERIFY(!ui::InitclearBtn(form)->isEnabled());
-        QVERIFY(!ui::InitChangeBtn(form)->isEnabled());
-        QCOMPARE(ui::InitEdit(form)->text(), QStringLiteral("Bernadette"));
+        QVERIFY(pick(form.ui().InitBox, 1));
+        QVERIFY(press(form.ui().InitChangeBtn));
+        QVERIFY(form.ui().InitChangeLabel->isVisible());
+        QVERIFY(!form.ui().InitNewLabel->isVisible());
+        QVERIFY(form.ui().ChangeOkBtn->isVisible());
+        QVERIFY(!form.ui().InitOkBtn->isVisible());
+        QVERIFY(!form.ui().InitBox->isEnabled());
+        QVERIFY(!form.ui().InitclearBtn->isEnabled());
+        QVERIFY(!form.ui().InitChangeBtn->isEnabled());
+        QCOMPARE(form.ui().InitEdit->text(), QStringLiteral("Bernadette"));
 
         typeName(form, typed);
-        QVERIFY(press(ui::ChangeOkBtn(form)));
+        QVERIFY(press(form.ui().ChangeOkBtn));
 
         QCOMPARE(game.dialogs.messages, QStringList());
         const QString shown = typed.size() > 20 ? typed : storedName;
-        QCOMPARE(ui::InitBox(form)->item(1)->text(), shown + QStringLiteral(" -5 $"));
+        QCOMPARE(form.ui().InitBox->item(1)->text(), shown + QStringLiteral(" -5 $"));
         after = game.savBytes();
         QCOMPARE(after.size(), before.size());
         QCOMPARE(after.left(2 * RosterRecord::Size), before.left(2 * RosterRecord::Size));
@@ -442,15 +442,15 @@ void PlayerSelectionTest::rename()
         QCOMPARE(renamed.rounds(), 22);
 
         // Back in new-name mode for the next time the name entry opens.
-        QVERIFY(!ui::NamePanel(form)->isVisible());
-        QVERIFY(!ui::InitNewLabel(form)->isHidden());
-        QVERIFY(!ui::InitOkBtn(form)->isHidden());
-        QVERIFY(ui::InitChangeLabel(form)->isHidden());
-        QVERIFY(ui::ChangeOkBtn(form)->isHidden());
-        QVERIFY(ui::InitBox(form)->isEnabled());
-        QVERIFY(ui::InitclearBtn(form)->isEnabled());
-        QVERIFY(ui::InitChangeBtn(form)->isEnabled());
-        QCOMPARE(ui::InitEdit(form)->text(), typed);
+        QVERIFY(!form.ui().NamePanel->isVisible());
+        QVERIFY(!form.ui().InitNewLabel->isHidden());
+        QVERIFY(!form.ui().InitOkBtn->isHidden());
+        QVERIFY(form.ui().InitChangeLabel->isHidden());
+        QVERIFY(form.ui().ChangeOkBtn->isHidden());
+        QVERIFY(form.ui().InitBox->isEnabled());
+        QVERIFY(form.ui().InitclearBtn->isEnabled());
+        QVERIFY(form.ui().InitChangeBtn->isEnabled());
+        QCOMPARE(form.ui().InitEdit->text(), typed);
         QCOMPARE(form.roster().playerName(), QStringLiteral("Bernadette"));
         QCOMPARE(form.roster().currentEntry(), 1);
     }
@@ -458,7 +458,7 @@ void PlayerSelectionTest::rename()
     // After a restart the list shows what the record holds.
     GameFixture again(&after);
     again.start();
-    QCOMPARE(ui::InitBox(again.form())->item(1)->text(), storedName + QStringLiteral(" -5 $"));
+    QCOMPARE(again.form().ui().InitBox->item(1)->text(), storedName + QStringLiteral(" -5 $"));
 }
 
 void PlayerSelectionTest::renameToTakenNameKeepsRenameMode()
@@ -468,21 +468,21 @@ void PlayerSelectionTest::renameToTakenNameKeepsRenameMode()
     game.start();
     TGlForm &form = game.form();
 
-    QVERIFY(pick(ui::InitBox(form), 0));
-    QVERIFY(press(ui::InitChangeBtn(form)));
+    QVERIFY(pick(form.ui().InitBox, 0));
+    QVERIFY(press(form.ui().InitChangeBtn));
     // Unchanged, and then another player's name: the chosen record takes part in the check.
     for (const QString &name : {QStringLiteral("Anna"), QStringLiteral("Carl")}) {
         typeName(form, name);
-        QVERIFY(press(ui::ChangeOkBtn(form)));
+        QVERIFY(press(form.ui().ChangeOkBtn));
         QCOMPARE(game.dialogs.messages.takeFirst(), QStringLiteral("This name already exists !!"));
-        QCOMPARE(ui::InitEdit(form)->text(), name);
-        QVERIFY(ui::NamePanel(form)->isVisible());
-        QVERIFY(ui::ChangeOkBtn(form)->isVisible());
-        QVERIFY(ui::InitChangeLabel(form)->isVisible());
-        QVERIFY(!ui::InitBox(form)->isEnabled());
+        QCOMPARE(form.ui().InitEdit->text(), name);
+        QVERIFY(form.ui().NamePanel->isVisible());
+        QVERIFY(form.ui().ChangeOkBtn->isVisible());
+        QVERIFY(form.ui().InitChangeLabel->isVisible());
+        QVERIFY(!form.ui().InitBox->isEnabled());
     }
     QCOMPARE(game.savBytes(), before);
-    QCOMPARE(listLines(ui::InitBox(form)), storedLines(threePlayers()));
+    QCOMPARE(listLines(form.ui().InitBox), storedLines(threePlayers()));
 }
 
 void PlayerSelectionTest::renameModeSurvivesAbort()
@@ -493,27 +493,27 @@ void PlayerSelectionTest::renameModeSurvivesAbort()
     TGlForm &form = game.form();
 
     QVERIFY(loadAndReopen(form, 0));
-    QVERIFY(pick(ui::InitBox(form), 2));
-    QVERIFY(press(ui::InitChangeBtn(form)));
+    QVERIFY(pick(form.ui().InitBox, 2));
+    QVERIFY(press(form.ui().InitChangeBtn));
     typeName(form, QStringLiteral("Carlo"));
-    QVERIFY(press(ui::InitabortButton(form)));
-    QVERIFY(!ui::InitPanel(form)->isVisible());
+    QVERIFY(press(form.ui().InitabortButton));
+    QVERIFY(!form.ui().InitPanel->isVisible());
 
-    QVERIFY(press(ui::LoadBtn(form)));
-    QVERIFY(ui::NamePanel(form)->isVisible());
-    QVERIFY(ui::ChangeOkBtn(form)->isVisible());
-    QVERIFY(ui::InitChangeLabel(form)->isVisible());
-    QVERIFY(!ui::InitOkBtn(form)->isVisible());
-    QVERIFY(!ui::InitBox(form)->isEnabled());
-    QCOMPARE(ui::InitEdit(form)->text(), QStringLiteral("Carlo"));
+    QVERIFY(press(form.ui().LoadBtn));
+    QVERIFY(form.ui().NamePanel->isVisible());
+    QVERIFY(form.ui().ChangeOkBtn->isVisible());
+    QVERIFY(form.ui().InitChangeLabel->isVisible());
+    QVERIFY(!form.ui().InitOkBtn->isVisible());
+    QVERIFY(!form.ui().InitBox->isEnabled());
+    QCOMPARE(form.ui().InitEdit->text(), QStringLiteral("Carlo"));
 
     // "new player" only moves the focus while a rename is open.
-    QVERIFY(press(ui::InitnewBtn(form)));
-    QVERIFY(ui::ChangeOkBtn(form)->isVisible());
+    QVERIFY(press(form.ui().InitnewBtn));
+    QVERIFY(form.ui().ChangeOkBtn->isVisible());
 
-    QVERIFY(press(ui::ChangeOkBtn(form)));
+    QVERIFY(press(form.ui().ChangeOkBtn));
     QCOMPARE(recordAt(game.savBytes(), 3).name(), QStringLiteral("Carlo"));
-    QCOMPARE(ui::InitBox(form)->item(2)->text(), QStringLiteral("Carlo 3000 $"));
+    QCOMPARE(form.ui().InitBox->item(2)->text(), QStringLiteral("Carlo 3000 $"));
     QCOMPARE(game.dialogs.messages, QStringList());
 }
 
@@ -524,13 +524,13 @@ void PlayerSelectionTest::quitShowsGoodbye()
     game.start();
     TGlForm &form = game.form();
     QVERIFY(loadAndReopen(form, 0));
-    QVERIFY(ui::GetBitBtn(form)->isVisible());
+    QVERIFY(form.ui().GetBitBtn->isVisible());
 
-    QVERIFY(press(ui::InitquitButton(form)));
-    QVERIFY(!ui::InitPanel(form)->isVisible());
-    QVERIFY(ui::EndePanel(form)->isVisible());
-    QVERIFY(!ui::GetBitBtn(form)->isVisible());
-    QVERIFY(!ui::RekordPan(form)->isVisible());
+    QVERIFY(press(form.ui().InitquitButton));
+    QVERIFY(!form.ui().InitPanel->isVisible());
+    QVERIFY(form.ui().EndePanel->isVisible());
+    QVERIFY(!form.ui().GetBitBtn->isVisible());
+    QVERIFY(!form.ui().RekordPan->isVisible());
     QCOMPARE(game.savBytes(), before);
 }
 
@@ -540,25 +540,25 @@ void PlayerSelectionTest::abortKeepsPlayer()
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
-    QVERIFY(pick(ui::InitBox(form), 2));
-    QVERIFY(press(ui::InitloadBtn(form)));
-    QVERIFY(!ui::InitabortButton(form)->isVisible());
+    QVERIFY(pick(form.ui().InitBox, 2));
+    QVERIFY(press(form.ui().InitloadBtn));
+    QVERIFY(!form.ui().InitabortButton->isVisible());
     // A lost round of 100: Carl holds 2900 after his 334th round, the file still 3000 after 333.
     QVERIFY(round_test::playWholeRound(form, QStringLiteral("100"), 2, 3, 4));
 
-    QVERIFY(press(ui::LoadBtn(form)));
-    QVERIFY(ui::InitPanel(form)->isVisible());
-    QVERIFY(ui::InitabortButton(form)->isVisible());
-    QVERIFY(pick(ui::InitBox(form), 0));
-    QVERIFY(press(ui::InitabortButton(form)));
+    QVERIFY(press(form.ui().LoadBtn));
+    QVERIFY(form.ui().InitPanel->isVisible());
+    QVERIFY(form.ui().InitabortButton->isVisible());
+    QVERIFY(pick(form.ui().InitBox, 0));
+    QVERIFY(press(form.ui().InitabortButton));
 
-    QVERIFY(!ui::InitPanel(form)->isVisible());
-    QVERIFY(!ui::InitabortButton(form)->isVisible());
-    QVERIFY(ui::GetBitBtn(form)->isVisible());
+    QVERIFY(!form.ui().InitPanel->isVisible());
+    QVERIFY(!form.ui().InitabortButton->isVisible());
+    QVERIFY(form.ui().GetBitBtn->isVisible());
     QCOMPARE(form.roster().playerName(), QStringLiteral("Carl"));
     QCOMPARE(form.roster().currentEntry(), 2);
     QCOMPARE(form.machine().rounds(), 334);
-    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("2900"));
+    QCOMPARE(form.ui().PunkteEdit->text(), QStringLiteral("2900"));
     QCOMPARE(game.savBytes(), before);
 }
 

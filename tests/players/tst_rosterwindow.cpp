@@ -22,13 +22,13 @@ const QString IoError103 = QStringLiteral("I/O error 103.");
 void verifyStoppedStartUp(TGlForm &form)
 {
     QVERIFY(form.isVisible());
-    QCOMPARE(ui::InitBox(form)->count(), 0);
+    QCOMPARE(form.ui().InitBox->count(), 0);
     QVERIFY(lampsDark(form));
-    QCOMPARE(ui::Edit1(form)->text(), QString());
-    QCOMPARE(ui::Edit3(form)->text(), QString());
-    QVERIFY(ui::InitPanel(form)->isVisible());
-    QVERIFY(ui::InitabortButton(form)->isVisible());
-    QVERIFY(!ui::GetBitBtn(form)->isVisible());
+    QCOMPARE(form.ui().Edit1->text(), QString());
+    QCOMPARE(form.ui().Edit3->text(), QString());
+    QVERIFY(form.ui().InitPanel->isVisible());
+    QVERIFY(form.ui().InitabortButton->isVisible());
+    QVERIFY(!form.ui().GetBitBtn->isVisible());
 }
 
 } // namespace
@@ -95,13 +95,13 @@ void RosterWindowTest::startUpListsStoredPlayers()
     game.start();
     TGlForm &form = game.form();
     QCOMPARE(game.dialogs.errors, QStringList());
-    QCOMPARE(listLines(ui::InitBox(form)), lines);
+    QCOMPARE(listLines(form.ui().InitBox), lines);
     QCOMPARE(game.savBytes(), after);
     QCOMPARE(form.roster().champion(), recordAt(after, 0));
     QCOMPARE(form.roster().currentEntry(), -1);
-    QVERIFY(ui::InitPanel(form)->isVisible());
+    QVERIFY(form.ui().InitPanel->isVisible());
     QVERIFY(machineReset(form));
-    QCOMPARE(ui::InitBox(form)->selectedItems().size(), 0);
+    QCOMPARE(form.ui().InitBox->selectedItems().size(), 0);
 
     game.close();
     QCOMPARE(game.dialogs.errors, QStringList());
@@ -141,10 +141,10 @@ void RosterWindowTest::saveAfterShortFileKeepsItsBytes()
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
-    QVERIFY(press(ui::InitnewBtn(form)));
+    QVERIFY(press(form.ui().InitnewBtn));
     typeName(form, QStringLiteral("Nora"));
-    QVERIFY(press(ui::InitOkBtn(form)));
-    QVERIFY(press(ui::SaveBtn(form)));
+    QVERIFY(press(form.ui().InitOkBtn));
+    QVERIFY(press(form.ui().SaveBtn));
 
     QCOMPARE(game.dialogs.errors.size(), 1);
     QCOMPARE(game.dialogs.messages, QStringList{QStringLiteral("saved")});
@@ -152,16 +152,16 @@ void RosterWindowTest::saveAfterShortFileKeepsItsBytes()
     QCOMPARE(after.size(), 2 * RosterRecord::Size);
     QCOMPARE(after.left(20), before);
     QCOMPARE(recordAt(after, 1), stored(QStringLiteral("Nora"), 250));
-    QCOMPARE(listLines(ui::InitBox(form)), QStringList{QStringLiteral("Nora 250 $")});
+    QCOMPARE(listLines(form.ui().InitBox), QStringList{QStringLiteral("Nora 250 $")});
     QCOMPARE(form.roster().currentEntry(), 0);
 
     // The next save rewrites that record, in step with its list line.
     QVERIFY(round_test::playWholeRound(form, QStringLiteral("50"), 2, 3, 4)); // lost: 200
-    QVERIFY(press(ui::SaveBtn(form)));
+    QVERIFY(press(form.ui().SaveBtn));
     after = game.savBytes();
     QCOMPARE(after.size(), 2 * RosterRecord::Size);
     QCOMPARE(recordAt(after, 1).balance(), 200);
-    QCOMPARE(listLines(ui::InitBox(form)), QStringList{QStringLiteral("Nora 200 $")});
+    QCOMPARE(listLines(form.ui().InitBox), QStringList{QStringLiteral("Nora 200 $")});
 }
 
 void RosterWindowTest::unopenableSavIsLeftAlone()
@@ -179,14 +179,14 @@ void RosterWindowTest::unopenableSavIsLeftAlone()
 
     // The duplicate check of a new player meets the closed file: the player is not made.
     TGlForm &form = game.form();
-    QVERIFY(press(ui::InitnewBtn(form)));
+    QVERIFY(press(form.ui().InitnewBtn));
     typeName(form, QStringLiteral("Nora"));
-    QVERIFY(press(ui::InitOkBtn(form)));
+    QVERIFY(press(form.ui().InitOkBtn));
     QCOMPARE(game.dialogs.errors, (QStringList{IoError103, IoError103}));
-    QVERIFY(ui::InitPanel(form)->isVisible());
-    QVERIFY(ui::NamePanel(form)->isVisible());
-    QCOMPARE(ui::InitEdit(form)->text(), QStringLiteral("Nora"));
-    QVERIFY(!ui::GetBitBtn(form)->isVisible());
+    QVERIFY(form.ui().InitPanel->isVisible());
+    QVERIFY(form.ui().NamePanel->isVisible());
+    QCOMPARE(form.ui().InitEdit->text(), QStringLiteral("Nora"));
+    QVERIFY(!form.ui().GetBitBtn->isVisible());
 
     game.close();
     QCOMPARE(game.dialogs.errors, (QStringList{IoError103, IoError103, IoError103}));
@@ -203,10 +203,10 @@ void RosterWindowTest::appendGoesOverTrailingBytes()
     game.start();
     TGlForm &form = game.form();
 
-    QVERIFY(press(ui::InitnewBtn(form)));
+    QVERIFY(press(form.ui().InitnewBtn));
     typeName(form, QStringLiteral("Nora"));
-    QVERIFY(press(ui::InitOkBtn(form)));
-    QVERIFY(press(ui::SaveBtn(form)));
+    QVERIFY(press(form.ui().InitOkBtn));
+    QVERIFY(press(form.ui().SaveBtn));
 
     const QByteArray after = game.savBytes();
     QCOMPARE(after.size(), 4 * RosterRecord::Size);
@@ -222,12 +222,12 @@ void RosterWindowTest::savedPlayerComesBackAfterRestart()
         GameFixture first;
         first.start();
         TGlForm &form = first.form();
-        QVERIFY(press(ui::InitnewBtn(form)));
+        QVERIFY(press(form.ui().InitnewBtn));
         typeName(form, QString::fromUtf8("Sören"));
-        QVERIFY(press(ui::InitOkBtn(form)));
+        QVERIFY(press(form.ui().InitOkBtn));
         // Three equal pictures at a stake of 10: 290 after one round.
         QVERIFY(round_test::playWholeRound(form, QStringLiteral("10"), 4, 4, 4));
-        QVERIFY(press(ui::SaveBtn(form)));
+        QVERIFY(press(form.ui().SaveBtn));
         first.close();
         QCOMPARE(first.dialogs.errors, QStringList());
         sav = first.savBytes();
@@ -236,11 +236,11 @@ void RosterWindowTest::savedPlayerComesBackAfterRestart()
     GameFixture second(&sav);
     second.start();
     TGlForm &form = second.form();
-    QCOMPARE(listLines(ui::InitBox(form)), QStringList{QString::fromUtf8("Sören 290 $")});
-    QVERIFY(pick(ui::InitBox(form), 0));
-    QVERIFY(press(ui::InitloadBtn(form)));
+    QCOMPARE(listLines(form.ui().InitBox), QStringList{QString::fromUtf8("Sören 290 $")});
+    QVERIFY(pick(form.ui().InitBox, 0));
+    QVERIFY(press(form.ui().InitloadBtn));
     QCOMPARE(form.roster().playerName(), QString::fromUtf8("Sören"));
-    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("290"));
+    QCOMPARE(form.ui().PunkteEdit->text(), QStringLiteral("290"));
     QCOMPARE(form.machine().rounds(), 1);
     QCOMPARE(form.roster().currentEntry(), 0);
     QCOMPARE(second.dialogs.errors, QStringList());

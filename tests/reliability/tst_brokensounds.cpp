@@ -96,15 +96,15 @@ QHash<QString, Damage> BrokenSoundsTest::damageAll(GameFixture &game, int kind)
 void BrokenSoundsTest::playWinningRound(TGlForm &form, int round)
 {
     QVERIFY(playRound(form, QStringLiteral("50"), 2, 2, 2));
-    QCOMPARE(ui::AuswertEdit2(form)->text(), QStringLiteral("Your profit is 200"));
+    QCOMPARE(form.ui().AuswertEdit2->text(), QStringLiteral("Your profit is 200"));
     const QString balance = QString::number(250 + 200 * round);
-    QCOMPARE(ui::PunkteEdit(form)->text(), balance);
+    QCOMPARE(form.ui().PunkteEdit->text(), balance);
     tickSpeech(form);
-    QCOMPARE(ui::AuswertEdit4(form)->text(), QLatin1Char('"') + balance + QLatin1Char('"'));
+    QCOMPARE(form.ui().AuswertEdit4->text(), QLatin1Char('"') + balance + QLatin1Char('"'));
     QVERIFY(!ui::HilfTimer2(form)->enabled());
-    QVERIFY(ui::LoadBtn(form)->isEnabled());
-    ui::BitBtn2(form)->click();
-    QVERIFY(ui::SpiBitBtn(form)->isEnabled());
+    QVERIFY(form.ui().LoadBtn->isEnabled());
+    form.ui().BitBtn2->click();
+    QVERIFY(form.ui().SpiBitBtn->isEnabled());
     QCoreApplication::processEvents();
 }
 

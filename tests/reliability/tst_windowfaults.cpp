@@ -45,7 +45,7 @@ bool othersKept(const QByteArray &before, const QByteArray &after, int except)
 /// Loads list row and comes back to the selection panel.
 bool load(TGlForm &form, int row)
 {
-    return pick(ui::InitBox(form), row) && press(ui::InitloadBtn(form)) && !ui::InitPanel(form)->isVisible();
+    return pick(form.ui().InitBox, row) && press(form.ui().InitloadBtn) && !form.ui().InitPanel->isVisible();
 }
 
 } // namespace
@@ -99,23 +99,23 @@ void WindowFaultsTest::saveFails()
 
     FaultySys sys;
     sys.arm(fault);
-    QVERIFY(press(ui::SaveBtn(form)));
+    QVERIFY(press(form.ui().SaveBtn));
     QVERIFY(sys.failed());
     QCOMPARE(game.dialogs.errors, QStringList{error});
     QCOMPARE(game.dialogs.messages, QStringList());
     QVERIFY(othersKept(before, game.savBytes(), 2));
     QVERIFY(!QFile::exists(game.path(QStringLiteral("sav.journal"))));
     // The list line is replaced after the write: it shows what the file holds.
-    QCOMPARE(ui::InitBox(form)->item(1)->text(), written ? QStringLiteral("Bernadette 1 $") : listLine(players[1]));
+    QCOMPARE(form.ui().InitBox->item(1)->text(), written ? QStringLiteral("Bernadette 1 $") : listLine(players[1]));
 
     sys.disarm();
-    QVERIFY(press(ui::SaveBtn(form)));
+    QVERIFY(press(form.ui().SaveBtn));
     QCOMPARE(game.dialogs.messages, QStringList{Saved});
     QList<RosterRecord> expected = players;
     expected[1].setBalance(1);
     expected[1].setRounds(4);
     QCOMPARE(game.savBytes(), rosterFileOf(expected));
-    QCOMPARE(listLines(ui::InitBox(form)), storedLines(expected));
+    QCOMPARE(listLines(form.ui().InitBox), storedLines(expected));
 }
 
 // The first save of a new player fails: no list line, still no record of its own, so the save that
@@ -127,25 +127,25 @@ void WindowFaultsTest::firstSaveFails()
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
-    QVERIFY(press(ui::InitnewBtn(form)));
+    QVERIFY(press(form.ui().InitnewBtn));
     typeName(form, QStringLiteral("Nora"));
-    QVERIFY(press(ui::InitOkBtn(form)));
+    QVERIFY(press(form.ui().InitOkBtn));
 
     FaultySys sys;
     sys.arm({Call::Pwrite, Target::Journal, 0, ENOSPC});
-    QVERIFY(press(ui::SaveBtn(form)));
+    QVERIFY(press(form.ui().SaveBtn));
     QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("Disk full.")});
     QCOMPARE(game.savBytes(), before);
-    QCOMPARE(ui::InitBox(form)->count(), players.size());
+    QCOMPARE(form.ui().InitBox->count(), players.size());
     QCOMPARE(form.roster().currentEntry(), -1);
 
     sys.disarm();
-    QVERIFY(press(ui::SaveBtn(form)));
-    QVERIFY(press(ui::SaveBtn(form)));
+    QVERIFY(press(form.ui().SaveBtn));
+    QVERIFY(press(form.ui().SaveBtn));
     QCOMPARE(game.dialogs.messages, (QStringList{Saved, Saved}));
     const QList<RosterRecord> expected = players + QList<RosterRecord>{stored(QStringLiteral("Nora"), 250)};
     QCOMPARE(game.savBytes(), rosterFileOf(expected));
-    QCOMPARE(listLines(ui::InitBox(form)), storedLines(expected));
+    QCOMPARE(listLines(form.ui().InitBox), storedLines(expected));
     QCOMPARE(form.roster().currentEntry(), 5);
 }
 
@@ -158,26 +158,26 @@ void WindowFaultsTest::renameFails()
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
-    QVERIFY(pick(ui::InitBox(form), 2));
-    QVERIFY(press(ui::InitChangeBtn(form)));
+    QVERIFY(pick(form.ui().InitBox, 2));
+    QVERIFY(press(form.ui().InitChangeBtn));
     typeName(form, QStringLiteral("Zed"));
 
     FaultySys sys;
     sys.arm({Call::Pwrite, Target::Journal, 0, ENOSPC});
-    QVERIFY(press(ui::ChangeOkBtn(form)));
+    QVERIFY(press(form.ui().ChangeOkBtn));
     QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("Disk full.")});
     QCOMPARE(game.savBytes(), before);
-    QCOMPARE(ui::InitBox(form)->item(2)->text(), QStringLiteral("Zed 102 $"));
-    QVERIFY(ui::ChangeOkBtn(form)->isVisible());
-    QVERIFY(!ui::InitBox(form)->isEnabled());
+    QCOMPARE(form.ui().InitBox->item(2)->text(), QStringLiteral("Zed 102 $"));
+    QVERIFY(form.ui().ChangeOkBtn->isVisible());
+    QVERIFY(!form.ui().InitBox->isEnabled());
 
     sys.disarm();
-    QVERIFY(press(ui::ChangeOkBtn(form)));
+    QVERIFY(press(form.ui().ChangeOkBtn));
     QList<RosterRecord> expected = players;
     expected[2].setName(QStringLiteral("Zed"));
     QCOMPARE(game.savBytes(), rosterFileOf(expected));
-    QCOMPARE(listLines(ui::InitBox(form)), storedLines(expected));
-    QVERIFY(!ui::NamePanel(form)->isVisible());
+    QCOMPARE(listLines(form.ui().InitBox), storedLines(expected));
+    QVERIFY(!form.ui().NamePanel->isVisible());
     QCOMPARE(game.dialogs.errors.size(), 1);
 }
 
@@ -207,14 +207,14 @@ void WindowFaultsTest::clearFails()
     GameFixture game(&before);
     game.start();
     TGlForm &form = game.form();
-    QVERIFY(pick(ui::InitBox(form), 1));
+    QVERIFY(pick(form.ui().InitBox, 1));
 
     FaultySys sys;
     sys.arm(fault);
-    QVERIFY(press(ui::InitclearBtn(form)));
+    QVERIFY(press(form.ui().InitclearBtn));
     QVERIFY(sys.failed());
     QCOMPARE(game.dialogs.errors, QStringList{error});
-    QCOMPARE(listLines(ui::InitBox(form)), storedLines(players));
+    QCOMPARE(listLines(form.ui().InitBox), storedLines(players));
     QVERIFY(!QFile::exists(game.path(QStringLiteral("sav.journal"))));
     sys.disarm();
 
@@ -225,10 +225,10 @@ void WindowFaultsTest::clearFails()
         return;
     }
     QCOMPARE(game.savBytes(), before);
-    QVERIFY(pick(ui::InitBox(form), 1));
-    QVERIFY(press(ui::InitclearBtn(form)));
+    QVERIFY(pick(form.ui().InitBox, 1));
+    QVERIFY(press(form.ui().InitclearBtn));
     QCOMPARE(game.savBytes(), rosterFileOf(without));
-    QCOMPARE(listLines(ui::InitBox(form)), storedLines(without));
+    QCOMPARE(listLines(form.ui().InitBox), storedLines(without));
 }
 
 // A new champion that cannot be written leaves record 0 and every player as they were.
@@ -245,7 +245,7 @@ void WindowFaultsTest::championNotWritten()
 
     FaultySys sys;
     sys.arm({Call::Pwrite, Target::Journal, 0, ENOSPC});
-    QVERIFY(press(ui::RekBitBtn(form)));
+    QVERIFY(press(form.ui().RekBitBtn));
     QVERIFY(sys.failed());
     QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("Disk full.")});
     QCOMPARE(game.savBytes(), before);
@@ -253,7 +253,7 @@ void WindowFaultsTest::championNotWritten()
 
     // Once the disk has room again, the next check writes the champion after all.
     sys.disarm();
-    QVERIFY(press(ui::RekBitBtn(form)));
+    QVERIFY(press(form.ui().RekBitBtn));
     QCOMPARE(form.roster().champion().balance(), 500);
     QCOMPARE(recordAt(game.savBytes(), 0).balance(), 500);
 }
@@ -268,7 +268,7 @@ void WindowFaultsTest::savDeletedWhilePlaying()
     TGlForm &form = game.form();
     QVERIFY(load(form, 3));
     QVERIFY(QFile::remove(game.path(QStringLiteral("sav"))));
-    QVERIFY(press(ui::SaveBtn(form)));
+    QVERIFY(press(form.ui().SaveBtn));
     QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("File not found.")});
     QCOMPARE(game.dialogs.messages, QStringList());
     QVERIFY(!QFile::exists(game.path(QStringLiteral("sav.journal"))));
@@ -305,9 +305,9 @@ void WindowFaultsTest::otherCopyChangedSav()
     if (loadFirst) {
         QVERIFY(load(form, 1));
     } else if (button == QLatin1String("SaveBtn")) {
-        QVERIFY(press(ui::InitnewBtn(form)));
+        QVERIFY(press(form.ui().InitnewBtn));
         typeName(form, QStringLiteral("Nora"));
-        QVERIFY(press(ui::InitOkBtn(form)));
+        QVERIFY(press(form.ui().InitOkBtn));
     }
 
     Roster other;
@@ -324,16 +324,16 @@ void WindowFaultsTest::otherCopyChangedSav()
 
     for (int click = 1; click <= 2; ++click) {
         if (button != QLatin1String("SaveBtn"))
-            QVERIFY(pick(ui::InitBox(form), players.size() - 1));
+            QVERIFY(pick(form.ui().InitBox, players.size() - 1));
         QVERIFY(press(form.component<QPushButton>(button)));
         QCOMPARE(game.dialogs.errors.size(), click);
         QVERIFY(game.dialogs.errors.last().startsWith(QStringLiteral("The roster file sav was changed outside this game")));
         QCOMPARE(game.savBytes(), leftByOther);
     }
     QCOMPARE(game.dialogs.messages, QStringList());
-    QCOMPARE(listLines(ui::InitBox(form)), storedLines(players));
-    QVERIFY(!ui::NamePanel(form)->isVisible());
-    QVERIFY(ui::InitBox(form)->isEnabled());
+    QCOMPARE(listLines(form.ui().InitBox), storedLines(players));
+    QVERIFY(!form.ui().NamePanel->isVisible());
+    QVERIFY(form.ui().InitBox->isEnabled());
 }
 
 void WindowFaultsTest::startUpAfterKill_data()
@@ -370,7 +370,7 @@ void WindowFaultsTest::startUpAfterKill()
     game.start();
     const QList<RosterRecord> expected = finished ? players.mid(1) : players;
     QCOMPARE(game.dialogs.errors, QStringList());
-    QCOMPARE(listLines(ui::InitBox(game.form())), storedLines(expected));
+    QCOMPARE(listLines(game.form().ui().InitBox), storedLines(expected));
     QCOMPARE(game.savBytes(), rosterFileOf(expected));
     QVERIFY(!QFile::exists(game.path(QStringLiteral("sav.journal"))));
 }
@@ -390,7 +390,7 @@ void WindowFaultsTest::foreignJournalAtStartUp()
     game.start();
     QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("sav.journal was damaged or not about this roster file; it "
                                                              "was removed and the roster left as it was.")});
-    QCOMPARE(listLines(ui::InitBox(game.form())), storedLines(players));
+    QCOMPARE(listLines(game.form().ui().InitBox), storedLines(players));
     QCOMPARE(game.savBytes(), before);
     QVERIFY(!QFile::exists(game.path(QStringLiteral("sav.journal"))));
 }
@@ -412,13 +412,13 @@ void WindowFaultsTest::folderRefusesTheJournal()
     sys.arm({Call::Open, Target::Journal, 0, EACCES});
     const QStringList told{QStringLiteral("The folder of sav cannot be written: changes to it are saved without their "
                                           "journal.")};
-    QVERIFY(press(ui::SaveBtn(form)));
+    QVERIFY(press(form.ui().SaveBtn));
     QCOMPARE(game.dialogs.messages, QStringList{Saved});
     QCOMPARE(game.dialogs.errors, told);
-    QVERIFY(press(ui::SaveBtn(form)));
+    QVERIFY(press(form.ui().SaveBtn));
     QCOMPARE(game.dialogs.messages, (QStringList{Saved, Saved}));
-    QVERIFY(press(ui::LoadBtn(form)));
-    QVERIFY(pick(ui::InitBox(form), 3) && press(ui::InitclearBtn(form)));
+    QVERIFY(press(form.ui().LoadBtn));
+    QVERIFY(pick(form.ui().InitBox, 3) && press(form.ui().InitclearBtn));
     QVERIFY(sys.failed());
     QCOMPARE(game.dialogs.errors, told);
 
@@ -427,7 +427,7 @@ void WindowFaultsTest::folderRefusesTheJournal()
     expected[1].setRounds(4);
     expected.removeAt(3);
     QCOMPARE(game.savBytes(), rosterFileOf(expected));
-    QCOMPARE(listLines(ui::InitBox(form)), storedLines(expected));
+    QCOMPARE(listLines(form.ui().InitBox), storedLines(expected));
 }
 
 QTEST_MAIN(WindowFaultsTest)

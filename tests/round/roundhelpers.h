@@ -51,11 +51,11 @@ inline bool tickUntilOff(Ticker *ticker, int limit = 100)
 /// A new player, as the selection panel makes one: starts with 250.
 inline bool newPlayer(TGlForm &form, const QString &name = QStringLiteral("Ann"))
 {
-    ui::InitnewBtn(form)->click();
-    ui::InitEdit(form)->setText(name);
-    ui::InitOkBtn(form)->click();
-    if (ui::InitPanel(form)->isVisible() || ui::PunkteEdit(form)->text() != QLatin1String("250")) {
-        qWarning() << "no new player: balance" << ui::PunkteEdit(form)->text();
+    form.ui().InitnewBtn->click();
+    form.ui().InitEdit->setText(name);
+    form.ui().InitOkBtn->click();
+    if (form.ui().InitPanel->isVisible() || form.ui().PunkteEdit->text() != QLatin1String("250")) {
+        qWarning() << "no new player: balance" << form.ui().PunkteEdit->text();
         return false;
     }
     return true;
@@ -64,9 +64,9 @@ inline bool newPlayer(TGlForm &form, const QString &name = QStringLiteral("Ann")
 /// Loads the stored player in list row.
 inline bool loadPlayer(TGlForm &form, int row)
 {
-    ui::InitBox(form)->setCurrentRow(row);
-    ui::InitloadBtn(form)->click();
-    if (ui::InitPanel(form)->isVisible()) {
+    form.ui().InitBox->setCurrentRow(row);
+    form.ui().InitloadBtn->click();
+    if (form.ui().InitPanel->isVisible()) {
         qWarning() << "player" << row << "not loaded";
         return false;
     }
@@ -76,9 +76,9 @@ inline bool loadPlayer(TGlForm &form, int row)
 /// Play, type the stake, OK.
 inline void placeStake(TGlForm &form, const QString &stake)
 {
-    ui::SpiBitBtn(form)->click();
-    ui::SetzEdit(form)->setText(stake);
-    ui::SetzOkBtn(form)->click();
+    form.ui().SpiBitBtn->click();
+    form.ui().SetzEdit->setText(stake);
+    form.ui().SetzOkBtn->click();
 }
 
 /// Starts reel k and stops it so that it rests on picture position target (1..6). A reel rests on the
@@ -119,7 +119,7 @@ inline bool spinAndEvaluate(TGlForm &form, int p1, int p2, int p3)
         return false;
     for (int i = 0; i < 15; ++i)
         tickProgress(form);
-    if (!ui::Auswertbox(form)->isVisible() || ui::Hilftimer(form)->enabled()) {
+    if (!form.ui().Auswertbox->isVisible() || ui::Hilftimer(form)->enabled()) {
         qWarning() << "no evaluation after the fifteenth progress tick";
         return false;
     }
@@ -130,7 +130,7 @@ inline bool spinAndEvaluate(TGlForm &form, int p1, int p2, int p3)
 inline bool playRound(TGlForm &form, const QString &stake, int p1, int p2, int p3)
 {
     placeStake(form, stake);
-    if (ui::GeSe(form)->isVisible()) {
+    if (form.ui().GeSe->isVisible()) {
         qWarning() << "stake" << stake << "not accepted";
         return false;
     }
@@ -143,8 +143,8 @@ inline bool playWholeRound(TGlForm &form, const QString &stake, int p1, int p2, 
     if (!playRound(form, stake, p1, p2, p3))
         return false;
     tickSpeech(form);
-    ui::BitBtn2(form)->click();
-    return !ui::Auswertbox(form)->isVisible();
+    form.ui().BitBtn2->click();
+    return !form.ui().Auswertbox->isVisible();
 }
 
 /// The sound paths played from index from on.

@@ -47,16 +47,16 @@ void RealTimeRoundTest::roundFromPlayToSpokenBalance()
     bool loadOffDuringReadOut = true;
     sound.afterWaited = [&](const QString &path) {
         if (path.startsWith(QLatin1String("data/Auswert")))
-            boxUpDuringEvaluationSound = ui::Auswertbox(form)->isVisible();
+            boxUpDuringEvaluationSound = form.ui().Auswertbox->isVisible();
         else
-            loadOffDuringReadOut = loadOffDuringReadOut && !ui::LoadBtn(form)->isEnabled();
+            loadOffDuringReadOut = loadOffDuringReadOut && !form.ui().LoadBtn->isEnabled();
     };
 
-    QTest::mouseClick(ui::SpiBitBtn(form), Qt::LeftButton);
-    QVERIFY(ui::GeSe(form)->isVisible());
-    QTest::keyClicks(ui::SetzEdit(form), QStringLiteral("50"));
-    QTest::mouseClick(ui::SetzOkBtn(form), Qt::LeftButton);
-    QVERIFY(!ui::GeSe(form)->isVisible());
+    QTest::mouseClick(form.ui().SpiBitBtn, Qt::LeftButton);
+    QVERIFY(form.ui().GeSe->isVisible());
+    QTest::keyClicks(form.ui().SetzEdit, QStringLiteral("50"));
+    QTest::mouseClick(form.ui().SetzOkBtn, Qt::LeftButton);
+    QVERIFY(!form.ui().GeSe->isVisible());
 
     for (int reel = 1; reel <= 3; ++reel) {
         QPushButton *start = button(form, QStringLiteral("staButton%1").arg(reel));
@@ -73,13 +73,13 @@ void RealTimeRoundTest::roundFromPlayToSpokenBalance()
     }
     QCOMPARE(form.machine().rounds(), 1);
 
-    QTRY_VERIFY_WITH_TIMEOUT(ui::Auswertbox(form)->isVisible(), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(ui::LoadBtn(form)->isEnabled(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(form.ui().Auswertbox->isVisible(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(form.ui().LoadBtn->isEnabled(), 30000);
     QVERIFY(!ui::HilfTimer2(form)->enabled());
     QVERIFY(!boxUpDuringEvaluationSound);
     QVERIFY(loadOffDuringReadOut);
 
-    const QString t1 = ui::Edit1(form)->text(), t2 = ui::Edit2(form)->text(), t3 = ui::Edit3(form)->text();
+    const QString t1 = form.ui().Edit1->text(), t2 = form.ui().Edit2->text(), t3 = form.ui().Edit3->text();
     const int matches = t1 == t2 && t2 == t3 ? 3 : (t1 == t2 || t1 == t3 || t2 == t3) ? 2 : 1;
     const struct {
         const char *payout, *balance, *spoken;
@@ -87,8 +87,8 @@ void RealTimeRoundTest::roundFromPlayToSpokenBalance()
                     {"Your profit is 0", "250", "two hundred fif ty"},
                     {"Your profit is 200", "450", "four hundred fif ty"}};
     const auto &outcome = expected[matches - 1];
-    QCOMPARE(ui::AuswertEdit2(form)->text(), QString::fromLatin1(outcome.payout));
-    QCOMPARE(ui::PunkteEdit(form)->text(), QString::fromLatin1(outcome.balance));
+    QCOMPARE(form.ui().AuswertEdit2->text(), QString::fromLatin1(outcome.payout));
+    QCOMPARE(form.ui().PunkteEdit->text(), QString::fromLatin1(outcome.balance));
 
     // The evaluation sound was waited for, then the balance read out piece by piece.
     const QStringList paths = sound.paths();
@@ -97,8 +97,8 @@ void RealTimeRoundTest::roundFromPlayToSpokenBalance()
     QVERIFY(sound.played[evaluation].waited);
     QCOMPARE(paths.mid(evaluation + 1), recordings(QString::fromLatin1(outcome.spoken)));
 
-    QTest::mouseClick(ui::BitBtn2(form), Qt::LeftButton);
-    QVERIFY(ui::SpiBitBtn(form)->isEnabled());
+    QTest::mouseClick(form.ui().BitBtn2, Qt::LeftButton);
+    QVERIFY(form.ui().SpiBitBtn->isEnabled());
     QCOMPARE(game.dialogs.errors, QStringList());
 }
 

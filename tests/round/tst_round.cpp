@@ -29,8 +29,8 @@ bool reachGameOver(GameFixture &game)
     if (!playRound(form, QStringLiteral("250"), 2, 3, 4))
         return false;
     tickSpeech(form);
-    ui::BitBtn2(form)->click();
-    return ui::GameOver(form)->isVisible();
+    form.ui().BitBtn2->click();
+    return form.ui().GameOver->isVisible();
 }
 
 } // namespace
@@ -100,28 +100,28 @@ void RoundTest::stake()
     // An earlier round staked 77 and won it back (two equal pictures): that stake is kept when a
     // new one is refused, and the balance is 250 again.
     QVERIFY(playWholeRound(form, QStringLiteral("77"), 2, 2, 3));
-    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("250"));
-    QCOMPARE(ui::SetzEdit(form)->text(), QStringLiteral("77"));
-    ui::SpiBitBtn(form)->click();
-    QVERIFY(ui::GeSe(form)->isVisible());
-    QCOMPARE(QApplication::focusWidget(), ui::SetzEdit(form));
-    QCOMPARE(ui::SetzEdit(form)->selectedText(), QStringLiteral("77")); // typing replaces the last stake
-    ui::SetzEdit(form)->setText(typed);
+    QCOMPARE(form.ui().PunkteEdit->text(), QStringLiteral("250"));
+    QCOMPARE(form.ui().SetzEdit->text(), QStringLiteral("77"));
+    form.ui().SpiBitBtn->click();
+    QVERIFY(form.ui().GeSe->isVisible());
+    QCOMPARE(QApplication::focusWidget(), form.ui().SetzEdit);
+    QCOMPARE(form.ui().SetzEdit->selectedText(), QStringLiteral("77")); // typing replaces the last stake
+    form.ui().SetzEdit->setText(typed);
     const qsizetype playedBefore = game.sound.played.size();
     if (enterKey)
-        QTest::keyClick(ui::SetzEdit(form), Qt::Key_Return);
+        QTest::keyClick(form.ui().SetzEdit, Qt::Key_Return);
     else
-        ui::SetzOkBtn(form)->click();
+        form.ui().SetzOkBtn->click();
 
     QCOMPARE(form.machine().stake(), stake);
-    QCOMPARE(ui::SetzEdit(form)->text(), fieldAfter);
-    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("250"));
+    QCOMPARE(form.ui().SetzEdit->text(), fieldAfter);
+    QCOMPARE(form.ui().PunkteEdit->text(), QStringLiteral("250"));
     QCOMPARE(game.dialogs.messages, message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(game.dialogs.errors, error.isEmpty() ? QStringList() : QStringList{error});
-    QCOMPARE(ui::GeSe(form)->isVisible(), !accepted);
+    QCOMPARE(form.ui().GeSe->isVisible(), !accepted);
     QCOMPARE(button(form, QStringLiteral("staButton1"))->isVisible(), accepted);
-    QVERIFY(!ui::SpiBitBtn(form)->isEnabled());
-    QVERIFY(!ui::LoadBtn(form)->isEnabled());
+    QVERIFY(!form.ui().SpiBitBtn->isEnabled());
+    QVERIFY(!form.ui().LoadBtn->isEnabled());
     if (accepted) {
         QCOMPARE(form.machine().currentReel(), 1);
         QCOMPARE(ui::Timer1(form)->interval(), 75);
@@ -184,12 +184,12 @@ void RoundTest::outcome()
     QVERIFY(newPlayer(form));
     QVERIFY(playRound(form, stake, p1, p2, p3));
 
-    QCOMPARE(ui::AuswertEdit1(form)->text(), verdict);
-    QCOMPARE(ui::AuswertEdit1a(form)->text(), cheer);
-    QCOMPARE(ui::AuswertEdit2(form)->text(), payout);
-    QCOMPARE(ui::AuswertEdit3(form)->text(), QStringLiteral("The bank manager says:"));
-    QCOMPARE(ui::AuswertEdit4(form)->text(), QLatin1Char('"') + balance + QLatin1Char('"'));
-    QCOMPARE(ui::PunkteEdit(form)->text(), balance);
+    QCOMPARE(form.ui().AuswertEdit1->text(), verdict);
+    QCOMPARE(form.ui().AuswertEdit1a->text(), cheer);
+    QCOMPARE(form.ui().AuswertEdit2->text(), payout);
+    QCOMPARE(form.ui().AuswertEdit3->text(), QStringLiteral("The bank manager says:"));
+    QCOMPARE(form.ui().AuswertEdit4->text(), QLatin1Char('"') + balance + QLatin1Char('"'));
+    QCOMPARE(form.ui().PunkteEdit->text(), balance);
     QCOMPARE(form.machine().rounds(), 1);
     QVERIFY(ui::HilfTimer2(form)->enabled());
 
@@ -199,13 +199,13 @@ void RoundTest::outcome()
     for (qsizetype i = before; i < qsizetype(game.sound.played.size()); ++i)
         QVERIFY(game.sound.played[i].waited);
     QVERIFY(!ui::HilfTimer2(form)->enabled());
-    QVERIFY(ui::Auswertbox(form)->isVisible());
+    QVERIFY(form.ui().Auswertbox->isVisible());
 
-    ui::BitBtn2(form)->click();
-    QVERIFY(!ui::Auswertbox(form)->isVisible());
-    QVERIFY(!ui::GameOver(form)->isVisible());
-    QVERIFY(ui::SpiBitBtn(form)->isEnabled());
-    QVERIFY(ui::LoadBtn(form)->isEnabled());
+    form.ui().BitBtn2->click();
+    QVERIFY(!form.ui().Auswertbox->isVisible());
+    QVERIFY(!form.ui().GameOver->isVisible());
+    QVERIFY(form.ui().SpiBitBtn->isEnabled());
+    QVERIFY(form.ui().LoadBtn->isEnabled());
     QCOMPARE(game.dialogs.errors, QStringList());
 }
 
@@ -254,11 +254,11 @@ void RoundTest::capAtLargestBalance()
     game.start();
     TGlForm &form = game.form();
     QVERIFY(loadPlayer(form, 0));
-    QCOMPARE(ui::PunkteEdit(form)->text(), QString::number(start));
+    QCOMPARE(form.ui().PunkteEdit->text(), QString::number(start));
     QVERIFY(matches == 3 ? playRound(form, stake, 2, 2, 2) : playRound(form, stake, 2, 3, 4));
-    QCOMPARE(ui::AuswertEdit2(form)->text(), payout);
-    QCOMPARE(ui::PunkteEdit(form)->text(), balance);
-    QCOMPARE(ui::AuswertEdit4(form)->text(), balanceLine);
+    QCOMPARE(form.ui().AuswertEdit2->text(), payout);
+    QCOMPARE(form.ui().PunkteEdit->text(), balance);
+    QCOMPARE(form.ui().AuswertEdit4->text(), balanceLine);
     const qsizetype before = game.sound.played.size();
     tickSpeech(form);
     QCOMPARE(playedSince(game.sound, before), recordings(spoken));
@@ -275,20 +275,20 @@ void RoundTest::loadButtonLockedUntilBalanceSpoken()
     game.start();
     TGlForm &form = game.form();
     QVERIFY(newPlayer(form));
-    QVERIFY(ui::LoadBtn(form)->isEnabled());
+    QVERIFY(form.ui().LoadBtn->isEnabled());
 
     auto buttonsAre = [&](const char *stage, bool load, bool play) {
-        const bool othersOn = ui::SaveBtn(form)->isEnabled() && ui::RekBitBtn(form)->isEnabled() && ui::BitBtn1(form)->isEnabled()
-                              && ui::GetBitBtn(form)->isEnabled();
-        if (ui::LoadBtn(form)->isEnabled() != load || ui::SpiBitBtn(form)->isEnabled() != play || !othersOn)
-            qWarning() << stage << "load" << ui::LoadBtn(form)->isEnabled() << "play" << ui::SpiBitBtn(form)->isEnabled()
+        const bool othersOn = form.ui().SaveBtn->isEnabled() && form.ui().RekBitBtn->isEnabled() && form.ui().BitBtn1->isEnabled()
+                              && form.ui().GetBitBtn->isEnabled();
+        if (form.ui().LoadBtn->isEnabled() != load || form.ui().SpiBitBtn->isEnabled() != play || !othersOn)
+            qWarning() << stage << "load" << form.ui().LoadBtn->isEnabled() << "play" << form.ui().SpiBitBtn->isEnabled()
                        << "save/champion/quit/withdraw" << othersOn;
-        return ui::LoadBtn(form)->isEnabled() == load && ui::SpiBitBtn(form)->isEnabled() == play && othersOn;
+        return form.ui().LoadBtn->isEnabled() == load && form.ui().SpiBitBtn->isEnabled() == play && othersOn;
     };
-    ui::SpiBitBtn(form)->click();
+    form.ui().SpiBitBtn->click();
     QVERIFY(buttonsAre("stake panel", false, false));
-    ui::SetzEdit(form)->setText(QStringLiteral("10"));
-    ui::SetzOkBtn(form)->click();
+    form.ui().SetzEdit->setText(QStringLiteral("10"));
+    form.ui().SetzOkBtn->click();
     QVERIFY(buttonsAre("stake accepted", false, false));
     QVERIFY(spinTo(form, 1, 3));
     QVERIFY(spinTo(form, 2, 4));
@@ -297,12 +297,12 @@ void RoundTest::loadButtonLockedUntilBalanceSpoken()
     QVERIFY(buttonsAre("progress", false, false));
     for (int i = 0; i < 15; ++i)
         tickProgress(form);
-    QVERIFY(ui::Auswertbox(form)->isVisible());
+    QVERIFY(form.ui().Auswertbox->isVisible());
     QVERIFY(buttonsAre("evaluation shown", false, false));
     tickSpeech(form);
-    QVERIFY(ui::Auswertbox(form)->isVisible());
+    QVERIFY(form.ui().Auswertbox->isVisible());
     QVERIFY(buttonsAre("balance spoken", true, false));
-    ui::BitBtn2(form)->click();
+    form.ui().BitBtn2->click();
     QVERIFY(buttonsAre("evaluation closed", true, true));
 
     // Closed and played again before the read-out: the late read-out leaves the new round's lock.
@@ -312,8 +312,8 @@ void RoundTest::loadButtonLockedUntilBalanceSpoken()
     QVERIFY(spinTo(form, 3, 6));
     for (int i = 0; i < 15; ++i)
         tickProgress(form);
-    ui::BitBtn2(form)->click();
-    ui::SpiBitBtn(form)->click();
+    form.ui().BitBtn2->click();
+    form.ui().SpiBitBtn->click();
     QVERIFY(buttonsAre("next round staking", false, false));
     tickSpeech(form);
     QVERIFY(buttonsAre("late read-out", false, false));
@@ -329,14 +329,14 @@ void RoundTest::progressStartsAtOneEveryRound()
         placeStake(form, QStringLiteral("10"));
         QVERIFY(spinTo(form, 1, round + 2));
         QVERIFY(spinTo(form, 2, round + 3));
-        QVERIFY(!ui::ProgressPanel(form)->isVisible());
+        QVERIFY(!form.ui().ProgressPanel->isVisible());
         QVERIFY(spinTo(form, 3, round + 4));
 
         QCOMPARE(form.machine().rounds(), round);
-        QVERIFY(ui::ProgressPanel(form)->isVisible());
-        QCOMPARE(ui::ProgressBar1(form)->minimum(), 0);
-        QCOMPARE(ui::ProgressBar1(form)->maximum(), 15);
-        QCOMPARE(ui::ProgressBar1(form)->value(), 1);
+        QVERIFY(form.ui().ProgressPanel->isVisible());
+        QCOMPARE(form.ui().ProgressBar1->minimum(), 0);
+        QCOMPARE(form.ui().ProgressBar1->maximum(), 15);
+        QCOMPARE(form.ui().ProgressBar1->value(), 1);
         QCOMPARE(form.machine().progressTicks(), 0);
         QVERIFY(ui::Hilftimer(form)->enabled());
         QCOMPARE(ui::Hilftimer(form)->interval(), 100);
@@ -344,20 +344,20 @@ void RoundTest::progressStartsAtOneEveryRound()
         const qsizetype before = game.sound.played.size();
         for (int i = 1; i <= 14; ++i)
             tickProgress(form);
-        QCOMPARE(ui::ProgressBar1(form)->value(), 15);
-        QVERIFY(ui::ProgressPanel(form)->isVisible());
-        QVERIFY(!ui::Auswertbox(form)->isVisible());
+        QCOMPARE(form.ui().ProgressBar1->value(), 15);
+        QVERIFY(form.ui().ProgressPanel->isVisible());
+        QVERIFY(!form.ui().Auswertbox->isVisible());
         QCOMPARE(game.sound.played.size(), before);
 
         tickProgress(form);
-        QVERIFY(!ui::ProgressPanel(form)->isVisible());
+        QVERIFY(!form.ui().ProgressPanel->isVisible());
         QVERIFY(!ui::Hilftimer(form)->enabled());
-        QVERIFY(ui::Auswertbox(form)->isVisible());
+        QVERIFY(form.ui().Auswertbox->isVisible());
         QCOMPARE(game.sound.played.size(), before + 1);
         tickSpeech(form);
-        ui::BitBtn2(form)->click();
+        form.ui().BitBtn2->click();
     }
-    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("230"));
+    QCOMPARE(form.ui().PunkteEdit->text(), QStringLiteral("230"));
 }
 
 void RoundTest::evaluationSoundWaitedFor_data()
@@ -430,28 +430,28 @@ void RoundTest::gameOverPlayAgain()
     TGlForm &form = game.form();
     QVERIFY(newPlayer(form, QStringLiteral("Bea")));
     QVERIFY(playRound(form, QStringLiteral("250"), 2, 3, 4));
-    QCOMPARE(ui::AuswertEdit2(form)->text(), QStringLiteral("Your loss is -250"));
-    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("0"));
-    QCOMPARE(ui::AuswertEdit4(form)->text(), QStringLiteral("haha"));
+    QCOMPARE(form.ui().AuswertEdit2->text(), QStringLiteral("Your loss is -250"));
+    QCOMPARE(form.ui().PunkteEdit->text(), QStringLiteral("0"));
+    QCOMPARE(form.ui().AuswertEdit4->text(), QStringLiteral("haha"));
     qsizetype before = game.sound.played.size();
     tickSpeech(form);
     QCOMPARE(playedSince(game.sound, before), QStringList{QStringLiteral("data/gehassig.wav")});
-    QVERIFY(ui::LoadBtn(form)->isEnabled());
+    QVERIFY(form.ui().LoadBtn->isEnabled());
 
-    ui::BitBtn2(form)->click();
-    QVERIFY(!ui::Auswertbox(form)->isVisible());
-    QVERIFY(ui::GameOver(form)->isVisible());
-    QVERIFY(ui::SpiBitBtn(form)->isEnabled());
+    form.ui().BitBtn2->click();
+    QVERIFY(!form.ui().Auswertbox->isVisible());
+    QVERIFY(form.ui().GameOver->isVisible());
+    QVERIFY(form.ui().SpiBitBtn->isEnabled());
 
     if (soundMissing)
         game.removeSound(QStringLiteral("OhYeah.wav"));
     before = game.sound.played.size();
-    ui::Gameov2Btn(form)->click();
-    QVERIFY(!ui::GameOver(form)->isVisible());
-    QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("250"));
+    form.ui().Gameov2Btn->click();
+    QVERIFY(!form.ui().GameOver->isVisible());
+    QCOMPARE(form.ui().PunkteEdit->text(), QStringLiteral("250"));
     QCOMPARE(form.machine().rounds(), 0);
     QCOMPARE(form.machine().stake(), qint64(250));
-    QCOMPARE(ui::SetzEdit(form)->text(), QStringLiteral("250"));
+    QCOMPARE(form.ui().SetzEdit->text(), QStringLiteral("250"));
     QCOMPARE(form.roster().playerName(), QStringLiteral("Bea"));
     QCOMPARE(form.roster().currentEntry(), -1);
     QCoreApplication::processEvents();
@@ -465,8 +465,8 @@ void RoundTest::gameOverPlayAgain()
     }
 
     // And the next round is on.
-    ui::SpiBitBtn(form)->click();
-    QVERIFY(ui::GeSe(form)->isVisible());
+    form.ui().SpiBitBtn->click();
+    QVERIFY(form.ui().GeSe->isVisible());
 }
 
 void RoundTest::gameOverQuit_data()
@@ -486,7 +486,7 @@ void RoundTest::gameOverQuit()
     game.start();
     TGlForm &form = game.form();
     QVERIFY(newPlayer(form));
-    ui::SaveBtn(form)->click();
+    form.ui().SaveBtn->click();
     QCOMPARE(game.dialogs.messages, QStringList{QStringLiteral("saved")});
     const QByteArray saved = game.savBytes();
     QCOMPARE(saved.size(), 2 * RosterRecord::Size);
@@ -495,8 +495,8 @@ void RoundTest::gameOverQuit()
     if (soundMissing)
         game.removeSound(QStringLiteral("Hauab.wav"));
     const qsizetype before = game.sound.played.size();
-    ui::Gameov1Btn(form)->click();
-    QVERIFY(!ui::GameOver(form)->isVisible());
+    form.ui().Gameov1Btn->click();
+    QVERIFY(!form.ui().GameOver->isVisible());
     QVERIFY(!form.isVisible());
     QVERIFY(!form.roster().isOpen());
     QCOMPARE(game.savBytes(), saved);
@@ -537,21 +537,21 @@ void RoundTest::roundGoesOnWithoutEffect()
 
     for (int round = 1; round <= 2; ++round) {
         placeStake(form, QStringLiteral("50"));
-        QVERIFY(!ui::GeSe(form)->isVisible());
+        QVERIFY(!form.ui().GeSe->isVisible());
         QCOMPARE(form.machine().stake(), qint64(50));
         QVERIFY(spinAndEvaluate(form, 2, 2, 2));
         QCOMPARE(form.machine().rounds(), round);
-        QCOMPARE(ui::AuswertEdit2(form)->text(), QStringLiteral("Your profit is 200"));
+        QCOMPARE(form.ui().AuswertEdit2->text(), QStringLiteral("Your profit is 200"));
         const QString balance = QString::number(250 + 200 * round);
-        QCOMPARE(ui::PunkteEdit(form)->text(), balance);
-        QCOMPARE(ui::AuswertEdit4(form)->text(), QLatin1Char('"') + balance + QLatin1Char('"'));
+        QCOMPARE(form.ui().PunkteEdit->text(), balance);
+        QCOMPARE(form.ui().AuswertEdit4->text(), QLatin1Char('"') + balance + QLatin1Char('"'));
         const qsizetype before = game.sound.played.size();
         tickSpeech(form);
         QCOMPARE(playedSince(game.sound, before).size(), 4); // four/six hundred fif ty
         QVERIFY(!ui::HilfTimer2(form)->enabled());
-        QVERIFY(ui::LoadBtn(form)->isEnabled());
-        ui::BitBtn2(form)->click();
-        QVERIFY(ui::SpiBitBtn(form)->isEnabled());
+        QVERIFY(form.ui().LoadBtn->isEnabled());
+        form.ui().BitBtn2->click();
+        QVERIFY(form.ui().SpiBitBtn->isEnabled());
 
         QCoreApplication::processEvents();
         QCOMPARE(game.dialogs.errors.size(), 1);
@@ -585,13 +585,13 @@ void RoundTest::readOutGoesOnWithoutPiece()
     game.removeSound(removed + QStringLiteral(".wav"));
     for (int round = 1; round <= 2; ++round) {
         QVERIFY(playRound(form, QStringLiteral("50"), 2, 2, 3));
-        QCOMPARE(ui::PunkteEdit(form)->text(), QStringLiteral("250"));
+        QCOMPARE(form.ui().PunkteEdit->text(), QStringLiteral("250"));
         const qsizetype before = game.sound.played.size();
         tickSpeech(form);
         QCOMPARE(playedSince(game.sound, before), recordings(spoken));
         QVERIFY(!ui::HilfTimer2(form)->enabled());
-        QVERIFY(ui::LoadBtn(form)->isEnabled());
-        ui::BitBtn2(form)->click();
+        QVERIFY(form.ui().LoadBtn->isEnabled());
+        form.ui().BitBtn2->click();
         QCoreApplication::processEvents();
         QCOMPARE(game.dialogs.errors, QStringList{missingSoundError(removed + QStringLiteral(".wav"))});
     }

@@ -91,10 +91,10 @@ void SpokenBalanceTest::readOutIsTheBalanceShown()
             recording = server.startRecording();
     };
 
-    QTest::mouseClick(ui::SpiBitBtn(form), Qt::LeftButton);
-    QTest::keyClicks(ui::SetzEdit(form), QStringLiteral("50"));
-    QTest::mouseClick(ui::SetzOkBtn(form), Qt::LeftButton);
-    QVERIFY(!ui::GeSe(form)->isVisible());
+    QTest::mouseClick(form.ui().SpiBitBtn, Qt::LeftButton);
+    QTest::keyClicks(form.ui().SetzEdit, QStringLiteral("50"));
+    QTest::mouseClick(form.ui().SetzOkBtn, Qt::LeftButton);
+    QVERIFY(!form.ui().GeSe->isVisible());
     for (int reel = 1; reel <= 3; ++reel) {
         QPushButton *start = button(form, QStringLiteral("staButton%1").arg(reel));
         QPushButton *stop = button(form, QStringLiteral("stoButton%1").arg(reel));
@@ -105,12 +105,12 @@ void SpokenBalanceTest::readOutIsTheBalanceShown()
         QVERIFY(tickUntilOff(ui::Timer1(form)));
     }
     QVERIFY(tickUntilOff(ui::Hilftimer(form))); // up to the evaluation and its sound, waited for
-    QVERIFY(ui::Auswertbox(form)->isVisible());
+    QVERIFY(form.ui().Auswertbox->isVisible());
     QVERIFY(tickSpeech(form));
-    QVERIFY(ui::LoadBtn(form)->isEnabled()); // the read-out is over
+    QVERIFY(form.ui().LoadBtn->isEnabled()); // the read-out is over
     QVERIFY2(recording, "the sink's monitor could not be recorded");
     const QByteArray raw = server.stopRecording();
-    const QString balance = ui::PunkteEdit(form)->text();
+    const QString balance = form.ui().PunkteEdit->text();
     QCOMPARE(game.dialogs.errors, QStringList());
 
     // parec's format: 44.1 kHz, 16-bit, stereo
