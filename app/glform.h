@@ -21,7 +21,7 @@
 class TPrintForm;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QProgressBar;
 class QPushButton;
 class QGroupBox;
@@ -134,7 +134,7 @@ private:
     QFrame *Panel1 = nullptr;
     QLabel *Image1 = nullptr;
     QFrame *InitPanel = nullptr, *NamePanel = nullptr;
-    QListWidget *InitBox = nullptr;
+    QListView *InitBox = nullptr;
     QPushButton *InitnewBtn = nullptr, *InitloadBtn = nullptr, *InitclearBtn = nullptr, *InitChangeBtn = nullptr;
     QPushButton *InitabortButton = nullptr, *InitquitButton = nullptr, *InitOkBtn = nullptr, *ChangeOkBtn = nullptr;
     QLabel *InitNewLabel = nullptr, *InitChangeLabel = nullptr;

@@ -5,12 +5,13 @@
 // and what minimising and closing do to the running game.
 
 #include "support/controls.h"
+#include "support/listbox.h"
 #include "app/gamesteps.h"
 #include "machine/gametimer.h"
 
 #include <QDir>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
@@ -33,7 +34,7 @@ void StartupTest::freshStartShowsSelectionAndResetMachine()
     QVERIFY(!ui::InitabortButton(form)->isVisible());
     QVERIFY(!ui::getPanel(form)->isVisible());
     QVERIFY(!ui::GetBitBtn(form)->isVisible());
-    QCOMPARE(ui::InitBox(form)->count(), 0);
+    QCOMPARE(listbox::count(ui::InitBox(form)), 0);
     QCOMPARE(ui::Edit1(form)->text(), QStringLiteral("ROCK"));
     QCOMPARE(ui::Edit2(form)->text(), QStringLiteral("ON"));
     QCOMPARE(ui::Edit3(form)->text(), QStringLiteral("BUDDY!!!!!"));
@@ -61,7 +62,7 @@ void StartupTest::unopenableRosterStopsStartUpButShowsTheWindow()
     QCOMPARE(form.roster().currentEntry(), -1);
     QVERIFY(ui::InitPanel(form)->isVisible());
     QVERIFY(ui::InitabortButton(form)->isVisible());
-    QCOMPARE(ui::InitBox(form)->count(), 0);
+    QCOMPARE(listbox::count(ui::InitBox(form)), 0);
     QVERIFY(ui::Edit1(form)->text().isEmpty());
     for (int n = 1; n <= 30; ++n) {
         // Both images in view, the dark one on top: every lamp looks dark.

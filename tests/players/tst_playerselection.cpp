@@ -208,7 +208,7 @@ void PlayerSelectionTest::noSelectionDoesNothing()
     game.start();
     TGlForm &form = game.form();
     const QStringList lines = listLines(ui::InitBox(form));
-    QCOMPARE(ui::InitBox(form)->selectedItems().size(), 0);
+    QCOMPARE(listbox::selectedCount(ui::InitBox(form)), 0);
 
     // Nothing of these may fall back on record 0, the champion's.
     QVERIFY(press(ui::InitloadBtn(form)));
@@ -355,7 +355,7 @@ void PlayerSelectionTest::clearThenSave()
     for (int n = 1; n <= namesAfterSave.size(); ++n) {
         const RosterRecord record = recordAt(after, n);
         names << record.name();
-        QCOMPARE(ui::InitBox(form)->item(n - 1)->text(), listLine(record));
+        QCOMPARE(listbox::line(ui::InitBox(form), n - 1), listLine(record));
         // The current player's record holds the new balance; everybody else's is untouched.
         if (record.name() == current) {
             QCOMPARE(record.balance(), newBalance);
@@ -368,7 +368,7 @@ void PlayerSelectionTest::clearThenSave()
     }
     QCOMPARE(names, namesAfterSave);
     QCOMPARE(form.roster().currentEntry(), namesAfterSave.indexOf(current));
-    QCOMPARE(ui::InitBox(form)->count(), namesAfterSave.size());
+    QCOMPARE(listbox::count(ui::InitBox(form)), namesAfterSave.size());
 }
 
 void PlayerSelectionTest::clearLeavesNothingSelected()
@@ -382,7 +382,7 @@ void PlayerSelectionTest::clearLeavesNothingSelected()
 
     QVERIFY(pick(ui::InitBox(form), 0));
     QVERIFY(press(ui::InitclearBtn(form)));
-    QCOMPARE(ui::InitBox(form)->selectedItems().size(), 0);
+    QCOMPARE(listbox::selectedCount(ui::InitBox(form)), 0);
     QVERIFY(press(ui::InitclearBtn(form)));
     QCOMPARE(game.savBytes(), rosterFileOf(all.mid(1)));
     QCOMPARE(listLines(ui::InitBox(form)), storedLines(all.mid(1)));
@@ -431,7 +431,7 @@ void PlayerSelectionTest::rename()
 
         QCOMPARE(game.dialogs.messages, QStringList());
         const QString shown = typed.size() > 20 ? typed : storedName;
-        QCOMPARE(ui::InitBox(form)->item(1)->text(), shown + QStringLiteral(" -5 $"));
+        QCOMPARE(listbox::line(ui::InitBox(form), 1), shown + QStringLiteral(" -5 $"));
         after = game.savBytes();
         QCOMPARE(after.size(), before.size());
         QCOMPARE(after.left(2 * RosterRecord::Size), before.left(2 * RosterRecord::Size));
@@ -458,7 +458,7 @@ void PlayerSelectionTest::rename()
     // After a restart the list shows what the record holds.
     GameFixture again(&after);
     again.start();
-    QCOMPARE(ui::InitBox(again.form())->item(1)->text(), storedName + QStringLiteral(" -5 $"));
+    QCOMPARE(listbox::line(ui::InitBox(again.form()), 1), storedName + QStringLiteral(" -5 $"));
 }
 
 void PlayerSelectionTest::renameToTakenNameKeepsRenameMode()
@@ -513,7 +513,7 @@ void PlayerSelectionTest::renameModeSurvivesAbort()
 
     QVERIFY(press(ui::ChangeOkBtn(form)));
     QCOMPARE(recordAt(game.savBytes(), 3).name(), QStringLiteral("Carlo"));
-    QCOMPARE(ui::InitBox(form)->item(2)->text(), QStringLiteral("Carlo 3000 $"));
+    QCOMPARE(listbox::line(ui::InitBox(form), 2), QStringLiteral("Carlo 3000 $"));
     QCOMPARE(game.dialogs.messages, QStringList());
 }
 

@@ -22,7 +22,7 @@ const QString IoError103 = QStringLiteral("I/O error 103.");
 void verifyStoppedStartUp(TGlForm &form)
 {
     QVERIFY(form.isVisible());
-    QCOMPARE(ui::InitBox(form)->count(), 0);
+    QCOMPARE(listbox::count(ui::InitBox(form)), 0);
     QVERIFY(lampsDark(form));
     QCOMPARE(ui::Edit1(form)->text(), QString());
     QCOMPARE(ui::Edit3(form)->text(), QString());
@@ -101,7 +101,7 @@ void RosterWindowTest::startUpListsStoredPlayers()
     QCOMPARE(form.roster().currentEntry(), -1);
     QVERIFY(ui::InitPanel(form)->isVisible());
     QVERIFY(machineReset(form));
-    QCOMPARE(ui::InitBox(form)->selectedItems().size(), 0);
+    QCOMPARE(listbox::selectedCount(ui::InitBox(form)), 0);
 
     game.close();
     QCOMPARE(game.dialogs.errors, QStringList());

@@ -106,7 +106,7 @@ void WindowFaultsTest::saveFails()
     QVERIFY(othersKept(before, game.savBytes(), 2));
     QVERIFY(!QFile::exists(game.path(QStringLiteral("sav.journal"))));
     // The list line is replaced after the write: it shows what the file holds.
-    QCOMPARE(ui::InitBox(form)->item(1)->text(), written ? QStringLiteral("Bernadette 1 $") : listLine(players[1]));
+    QCOMPARE(listbox::line(ui::InitBox(form), 1), written ? QStringLiteral("Bernadette 1 $") : listLine(players[1]));
 
     sys.disarm();
     QVERIFY(press(ui::SaveBtn(form)));
@@ -136,7 +136,7 @@ void WindowFaultsTest::firstSaveFails()
     QVERIFY(press(ui::SaveBtn(form)));
     QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("Disk full.")});
     QCOMPARE(game.savBytes(), before);
-    QCOMPARE(ui::InitBox(form)->count(), players.size());
+    QCOMPARE(listbox::count(ui::InitBox(form)), players.size());
     QCOMPARE(form.roster().currentEntry(), -1);
 
     sys.disarm();
@@ -167,7 +167,7 @@ void WindowFaultsTest::renameFails()
     QVERIFY(press(ui::ChangeOkBtn(form)));
     QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("Disk full.")});
     QCOMPARE(game.savBytes(), before);
-    QCOMPARE(ui::InitBox(form)->item(2)->text(), QStringLiteral("Zed 102 $"));
+    QCOMPARE(listbox::line(ui::InitBox(form), 2), QStringLiteral("Zed 102 $"));
     QVERIFY(ui::ChangeOkBtn(form)->isVisible());
     QVERIFY(!ui::InitBox(form)->isEnabled());
 

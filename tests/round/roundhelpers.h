@@ -8,10 +8,11 @@
 #include "support/controls.h"
 #include "app/glform.h"
 #include "support/fakes.h"
+#include "support/listbox.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QStringList>
 #include <QtDebug>
@@ -64,7 +65,7 @@ inline bool newPlayer(TGlForm &form, const QString &name = QStringLiteral("Ann")
 /// Loads the stored player in list row.
 inline bool loadPlayer(TGlForm &form, int row)
 {
-    ui::InitBox(form)->setCurrentRow(row);
+    listbox::setCurrentRow(ui::InitBox(form), row);
     ui::InitloadBtn(form)->click();
     if (ui::InitPanel(form)->isVisible()) {
         qWarning() << "player" << row << "not loaded";

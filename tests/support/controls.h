@@ -12,7 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -37,7 +37,7 @@ inline QFrame *Panel1(const TGlForm &form) { return form.component<QFrame>(QStri
 inline QLabel *Image1(const TGlForm &form) { return form.component<QLabel>(QStringLiteral("Image1")); }
 inline QFrame *InitPanel(const TGlForm &form) { return form.component<QFrame>(QStringLiteral("InitPanel")); }
 inline QFrame *NamePanel(const TGlForm &form) { return form.component<QFrame>(QStringLiteral("NamePanel")); }
-inline QListWidget *InitBox(const TGlForm &form) { return form.component<QListWidget>(QStringLiteral("InitBox")); }
+inline QListView *InitBox(const TGlForm &form) { return form.component<QListView>(QStringLiteral("InitBox")); }
 inline QPushButton *InitnewBtn(const TGlForm &form) { return form.component<QPushButton>(QStringLiteral("InitnewBtn")); }
 inline QPushButton *InitloadBtn(const TGlForm &form) { return form.component<QPushButton>(QStringLiteral("InitloadBtn")); }
 inline QPushButton *InitclearBtn(const TGlForm &form) { return form.component<QPushButton>(QStringLiteral("InitclearBtn")); }
