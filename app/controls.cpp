@@ -10,7 +10,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,6 +18,8 @@
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTimer>
+
+#include <array>
 
 namespace controls {
 
@@ -84,30 +86,48 @@ QStyle *sunkenBorderStyle()
 /// Sizes every line of a list box to the widest one, so lines are drawn whole and clipped at the
 /// list's edge, with the horizontal scroll bar reaching the end of the longest. The list keeps
 /// uniform line sizes (a long roster is not measured by the view); widths come from a per-character
-/// table, cheap enough for 100,000 lines.
+/// table, cheap enough for 100,000 lines, and are measured again only when the widest line may have
+/// gone: a reset, a changed line, or the removal of a line as wide as the widest.
 class WholeLineDelegate : public QStyledItemDelegate {
 public:
-    explicit WholeLineDelegate(QListWidget *list) : QStyledItemDelegate(list), m_list(list)
+    explicit WholeLineDelegate(QListView *list) : QStyledItemDelegate(list), m_list(list) {}
+
+    /// Follows the lines of model, the one the list now shows.
+    void watch(QAbstractItemModel *model)
     {
-        QAbstractItemModel *model = list->model();
-        connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
-            for (int row = first; row <= last; ++row)
-                grow(lineWidth(m_list->model()->index(row, 0)));
-        });
-        connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
-            for (int row = from.row(); row <= to.row(); ++row)
-                grow(lineWidth(m_list->model()->index(row, 0)));
-            m_dirty = true; // a shortened longest line lets the extent shrink
-            relayoutLater();
-        });
-        connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
-            m_dirty = true;
-            relayoutLater();
-        });
-        connect(model, &QAbstractItemModel::modelReset, this, [this] {
-            m_dirty = true;
-            relayoutLater();
-        });
+        for (const QMetaObject::Connection &c : std::as_const(m_connections))
+            disconnect(c);
+        m_connections = {
+            connect(model, &QAbstractItemModel::rowsInserted, this,
+                    [this](const QModelIndex &, int first, int last) {
+                        for (int row = first; row <= last; ++row)
+                            grow(lineWidth(m_list->model()->index(row, 0)));
+                    }),
+            connect(model, &QAbstractItemModel::dataChanged, this,
+                    [this](const QModelIndex &from, const QModelIndex &to) {
+                        for (int row = from.row(); row <= to.row(); ++row)
+                            grow(lineWidth(m_list->model()->index(row, 0)));
+                        m_dirty = true; // a shortened longest line lets the extent shrink
+                        relayoutLater();
+                    }),
+            // Only a line as wide as the widest can take the extent with it.
+            connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                    [this](const QModelIndex &, int first, int last) {
+                        for (int row = first; row <= last && !m_dirty; ++row) {
+                            if (lineWidth(m_list->model()->index(row, 0)) >= m_widest) {
+                                m_dirty = true;
+                                relayoutLater();
+                            }
+                        }
+                    }),
+            connect(model, &QAbstractItemModel::modelReset, this,
+                    [this] {
+                        m_dirty = true;
+                        relayoutLater();
+                    }),
+        };
+        m_dirty = true;
+        relayoutLater();
     }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -116,8 +136,9 @@ public:
         if (m_dirty) {
             m_dirty = false;
             m_widest = 0;
-            for (int row = 0, n = m_list->count(); row < n; ++row)
-                m_widest = std::max(m_widest, lineWidth(m_list->model()->index(row, 0)));
+            const QAbstractItemModel *model = m_list->model();
+            for (int row = 0, n = model->rowCount(); row < n; ++row)
+                m_widest = std::max(m_widest, lineWidth(model->index(row, 0)));
         }
         size.setWidth(m_widest);
         return size;
@@ -128,17 +149,29 @@ private:
     {
         if (m_list->font() != m_font) {
             m_advance.clear();
+            m_latin1.fill(-1);
             m_font = m_list->font();
         }
         int width = 0;
-        for (QChar c : index.data().toString()) {
-            auto it = m_advance.find(c.unicode());
-            if (it == m_advance.end())
-                it = m_advance.insert(c.unicode(), QFontMetrics(m_font).horizontalAdvance(c));
-            width += *it;
-        }
+        for (QChar c : index.data().toString())
+            width += advance(c);
         // The item's own margins round the text, as the style lays it out.
         return width + 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1) + 2;
+    }
+
+    int advance(QChar c) const
+    {
+        // Most names are Latin-1: a flat table spares the hash for them.
+        if (c.unicode() < m_latin1.size()) {
+            int &known = m_latin1[c.unicode()];
+            if (known < 0)
+                known = QFontMetrics(m_font).horizontalAdvance(c);
+            return known;
+        }
+        auto it = m_advance.constFind(c.unicode());
+        if (it == m_advance.cend())
+            it = m_advance.insert(c.unicode(), QFontMetrics(m_font).horizontalAdvance(c));
+        return *it;
     }
 
     void grow(int width)
@@ -161,12 +194,38 @@ private:
         });
     }
 
-    QListWidget *m_list;
+    QListView *m_list;
+    QList<QMetaObject::Connection> m_connections;
     mutable bool m_dirty = false;
     mutable int m_widest = 0;
+    mutable std::array<int, 256> m_latin1 = filled(-1);
     mutable QHash<char16_t, int> m_advance;
     mutable QFont m_font;
     bool m_relayoutPending = false;
+
+    static std::array<int, 256> filled(int value)
+    {
+        std::array<int, 256> a;
+        a.fill(value);
+        return a;
+    }
+};
+
+/// A list box: a view of the list model it is given, each line drawn whole.
+class ListBox : public QListView {
+public:
+    explicit ListBox(QWidget *parent) : QListView(parent), m_lines(new WholeLineDelegate(this))
+    {
+        setItemDelegate(m_lines);
+    }
+    void setModel(QAbstractItemModel *model) override
+    {
+        QListView::setModel(model);
+        m_lines->watch(model);
+    }
+
+private:
+    WholeLineDelegate *m_lines;
 };
 
 QWidget *create(const Row &row, QWidget *parent)
@@ -215,7 +274,7 @@ QWidget *create(const Row &row, QWidget *parent)
     case Kind::GroupBox:
         return new FlatGroupBox(text, parent);
     case Kind::ListBox: {
-        auto *list = new QListWidget(parent);
+        auto *list = new ListBox(parent);
         // One line of one font each: the view need not measure every entry of a long roster.
         list->setUniformItemSizes(true);
         list->setStyle(sunkenBorderStyle());
@@ -223,7 +282,6 @@ QWidget *create(const Row &row, QWidget *parent)
         list->setLineWidth(2);
         list->setTextElideMode(Qt::ElideNone);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        list->setItemDelegate(new WholeLineDelegate(list));
         return list;
     }
     case Kind::ProgressBar: {

@@ -56,7 +56,7 @@ constexpr Rgb Black = 0xff000000, White = 0xffffffff, Blue = 0xff0000ff, Red = 0
               InactiveCaptionText = 0xffd4d0c8;
 
 /// The classes the rows create (Kind) and the classes a Ui member may hold.
-enum class Type { None, Label, LineEdit, PushButton, Frame, GroupBox, ListWidget, ProgressBar };
+enum class Type { None, Label, LineEdit, PushButton, Frame, GroupBox, ListView, ProgressBar };
 
 /// The class that a row of a kind creates.
 constexpr Type creates(Kind kind)
@@ -70,7 +70,7 @@ constexpr Type creates(Kind kind)
     case Kind::DoorButton: return Type::PushButton;
     case Kind::Panel: return Type::Frame;
     case Kind::GroupBox: return Type::GroupBox;
-    case Kind::ListBox: return Type::ListWidget;
+    case Kind::ListBox: return Type::ListView;
     case Kind::ProgressBar: return Type::ProgressBar;
     }
     return Type::None;
@@ -83,7 +83,7 @@ template <typename T> constexpr Type typeOf()
     else if constexpr (std::is_same_v<T, QPushButton>) return Type::PushButton;
     else if constexpr (std::is_same_v<T, QFrame>) return Type::Frame;
     else if constexpr (std::is_same_v<T, QGroupBox>) return Type::GroupBox;
-    else if constexpr (std::is_same_v<T, QListWidget>) return Type::ListWidget;
+    else if constexpr (std::is_same_v<T, QListView>) return Type::ListView;
     else if constexpr (std::is_same_v<T, QProgressBar>) return Type::ProgressBar;
     else static_assert(std::is_same_v<T, void>, "no row kind creates this class");
 }

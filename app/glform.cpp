@@ -16,7 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -157,7 +157,6 @@ void TGlForm::FormShow(QObject *)
 {
     ErhalterEdit->setText(RecipientName);
     getPanel->hide();
-    InitBox->clear();
     openRoster();
     Einstellungen();
 }

@@ -7,7 +7,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 
 #include <new>
@@ -17,25 +17,23 @@ namespace {
 const QString RosterFileName = QStringLiteral("sav");
 
 /// The selected entry of the player list, or -1 when none is.
-int selectedEntry(const QListWidget *list)
+int selectedEntry(const QListView *list)
 {
-    const QListWidgetItem *item = list->currentItem();
-    return item && item->isSelected() ? list->row(item) : -1;
+    const QModelIndex current = list->currentIndex();
+    return current.isValid() && list->selectionModel()->isSelected(current) ? current.row() : -1;
 }
 
 } // namespace
 
 void TGlForm::connectRoster()
 {
-    const Roster *roster = &m_game->roster();
-    connect(roster, &Roster::entryAdded, this, [this](const QString &line) { InitBox->addItem(line); });
-    connect(roster, &Roster::entryChanged, this,
-            [this](int entry, const QString &line) { InitBox->item(entry)->setText(line); });
-    connect(roster, &Roster::entryRemoved, this, [this](int entry) {
-        delete InitBox->takeItem(entry);
-        // The list moves the selection on to the next entry by itself; a second click would then
+    // The list box shows the roster's own list; nothing is copied into it.
+    QAbstractItemModel *players = m_game->roster().players();
+    InitBox->setModel(players);
+    connect(players, &QAbstractItemModel::rowsRemoved, InitBox, [this] {
+        // The list moves the current entry on to the next one by itself; a second click would then
         // remove that player too, without anyone having chosen it.
-        InitBox->setCurrentRow(-1);
+        InitBox->setCurrentIndex(QModelIndex());
     });
 }
 
@@ -46,10 +44,9 @@ void TGlForm::openRoster()
     m_game->open(RosterFileName);
     InitPanel->show();
     try {
-        m_game->roster().list([this](const QString &line) { InitBox->addItem(line); });
+        m_game->roster().list();
     } catch (const std::bad_alloc &) {
-        // The lines go first, so that the box telling the player has memory to be built with.
-        InitBox->clear();
+        // The roster has let its entries go, so that the box telling the player has memory to be built with.
         throw GameError(QStringLiteral("There is not enough memory to list the players of the roster file %1")
                             .arg(RosterFileName));
     }

@@ -13,7 +13,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QMenu;
 class QProgressBar;
 class QPushButton;
@@ -50,7 +50,7 @@ struct Ui {
     QPushButton *TschueButton = nullptr;
     QLineEdit *HilfmirEdit = nullptr;
     QFrame *InitPanel = nullptr;
-    QListWidget *InitBox = nullptr;
+    QListView *InitBox = nullptr;
     QPushButton *InitnewBtn = nullptr, *InitloadBtn = nullptr, *InitclearBtn = nullptr, *InitChangeBtn = nullptr;
     QPushButton *InitabortButton = nullptr, *InitquitButton = nullptr;
     QFrame *NamePanel = nullptr;

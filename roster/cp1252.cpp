@@ -46,13 +46,18 @@ QByteArray toCp1252(const QString &text)
     return bytes;
 }
 
-QString fromCp1252(const QByteArray &bytes)
+QString fromCp1252(QByteArrayView bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
+    fromCp1252(bytes, text.data());
+    return text;
+}
+
+QChar *fromCp1252(QByteArrayView bytes, QChar *out)
+{
     for (const char b : bytes) {
         const auto u = static_cast<unsigned char>(b);
         *out++ = (u >= 0x80 && u < 0xA0) ? QChar(HighTable[u - 0x80]) : QChar(u);
     }
-    return text;
+    return out;
 }

@@ -5,9 +5,12 @@
 // Names and dates are Windows-1252 on disk and Unicode on screen.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 /// Each character becomes one byte; a character that Windows-1252 cannot hold becomes '?'.
 QByteArray toCp1252(const QString &text);
 /// Each byte becomes one character (the five unassigned bytes map to the same code points, as Windows does).
-QString fromCp1252(const QByteArray &bytes);
+QString fromCp1252(QByteArrayView bytes);
+/// The same into out, which has room for bytes.size() characters; returns the end of what it wrote.
+QChar *fromCp1252(QByteArrayView bytes, QChar *out);

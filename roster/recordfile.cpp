@@ -123,6 +123,7 @@ bool RecordFile::openWith(const QString &path, int flags)
     m_position = 0;
     m_refusal.clear();
     m_journaled = true;
+    m_unsynced = false;
     const QByteArray encoded = QFile::encodeName(path);
     m_journalPath = QFile::encodeName(journalPath(path));
     const QString name = QFileInfo(path).fileName();
@@ -308,6 +309,7 @@ void RecordFile::commit(const journal::Change &change, const std::function<void(
         }
     }
     try {
+        m_unsynced = true;
         apply();
         // On disk before the journal goes: a power cut now finds the change made, or the journal.
         if (m_journaled) {
@@ -316,6 +318,8 @@ void RecordFile::commit(const journal::Change &change, const std::function<void(
                     fail(error);
                 // Written, as far as reading goes: the caller's sync() reports it, as it always did.
                 m_syncError = error;
+            } else {
+                m_unsynced = false;
             }
         }
     } catch (const EInOutError &) {
@@ -406,8 +410,18 @@ void RecordFile::sync()
     check();
     // The system tells a failed write-back once; a write that saw it keeps it for this call.
     const int pending = std::exchange(m_syncError, 0);
-    if (const int error = syncFd(m_fd))
-        fail(error);
+    // A change has three syncs, and they are all it needs: the journal's bytes (a torn journal is
+    // dropped, never applied), its folder (the name that leads the next start to it), and the file
+    // itself before the journal goes (the change made, or still journaled, whatever instant the power
+    // fails). The journal's removal is left to the file system: should it come back, it describes
+    // the change just made, and finishing it again changes nothing. So after a change whose own sync
+    // went through, nothing is left for this one to write; only bytes whose sync failed, or a change
+    // an error cut short, are synced here.
+    if (m_unsynced) {
+        if (const int error = syncFd(m_fd))
+            fail(error);
+        m_unsynced = false;
+    }
     if (pending)
         fail(pending);
 }

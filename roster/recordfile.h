@@ -85,7 +85,9 @@ public:
     /// 1..count()-1: the champion's record is never removed. The position afterwards is undefined
     /// until the next seek.
     void remove(std::int64_t n);
-    /// Makes everything written so far durable (fsync).
+    /// Makes everything written so far durable, and reports a write's failed sync. Each change is
+    /// synced before it returns, so this syncs (fsync) only what such a failure or an error half way
+    /// through a change left unsynced.
     void sync();
 
     using Recovery = journal::Recovery;
@@ -149,6 +151,7 @@ private:
     QString m_refusal;
     bool m_toldInPlace = false;
     int m_syncError = 0; // a write's failed sync, for the next sync() to report
+    bool m_unsynced = false; // bytes written since the file's last sync that went through
     std::function<void(const QString &)> m_noticeHandler;
     QStringList m_notices;
 

@@ -15,28 +15,69 @@ ERosterChanged::ERosterChanged()
 {
 }
 
+PlayerListModel::PlayerListModel(Roster &roster) : m_roster(roster) {}
+
+int PlayerListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_roster.entries();
+}
+
+QVariant PlayerListModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    return m_roster.line(index.row());
+}
+
 Roster::Roster(QObject *parent) : QObject(parent) {}
 
 void Roster::open(const QString &path, std::int32_t rounds)
 {
+    m_players.beginResetModel();
     m_entries.clear();
+    m_typedNames.clear();
+    m_players.endResetModel();
     m_current = -1;
     m_champion = savInit(m_file, path, rounds);
 }
 
 void Roster::list(const std::function<void(const QString &)> &appendLine)
 {
+    // One reset for the whole list, however it ends: a view lays out a long roster once.
+    struct Reset {
+        PlayerListModel &model;
+        explicit Reset(PlayerListModel &m) : model(m) { model.beginResetModel(); }
+        ~Reset() { model.endResetModel(); }
+    } reset(m_players);
     m_entries.clear();
+    m_typedNames.clear();
     try {
-        fillList(m_file, m_buffer, [&](const QString &line) {
-            m_entries.push_back(m_buffer);
-            appendLine(line);
+        m_entries.reserve(std::size_t(std::max<std::int64_t>(m_file.count() - 1, 0)));
+        fillRecords(m_file, m_buffer, [&](const RosterRecord &record) {
+            m_entries.push_back(record);
+            if (appendLine)
+                appendLine(listLine(record));
         });
     } catch (const std::bad_alloc &) {
         // What the list took goes before anything is built to tell the player.
         std::vector<RosterRecord>().swap(m_entries);
         throw;
     }
+}
+
+QString Roster::line(int entry) const
+{
+    const RosterRecord &record = m_entries.at(std::size_t(entry));
+    const auto typed = m_typedNames.constFind(entry);
+    if (typed == m_typedNames.cend())
+        return listLine(record);
+    return listLine(*typed, QString::number(record.balance()));
+}
+
+void Roster::lineChanged(int entry)
+{
+    const QModelIndex at = m_players.index(entry);
+    emit m_players.dataChanged(at, at, {Qt::DisplayRole});
 }
 
 void Roster::close()
@@ -84,14 +125,15 @@ RosterRecord Roster::recordForSave(std::int32_t balance, std::int32_t rounds) co
 void Roster::save(std::int32_t balance, std::int32_t rounds)
 {
     const RosterRecord record = recordForSave(balance, rounds);
-    const QString line = listLine(m_playerName, QString::number(balance));
     if (m_current >= 0) {
         expectEntry(m_current);
         m_buffer = record;
         m_file.seek(m_current + 1);
         m_file.write(m_buffer);
+        // The line shows what the file holds now, the record's own name included.
         m_entries[std::size_t(m_current)] = m_buffer;
-        emit entryChanged(m_current, line);
+        m_typedNames.remove(m_current);
+        lineChanged(m_current);
     } else {
         // Record 0 is the champion's place even when a short file does not hold it whole; an append
         // never lands there, so those bytes stay and entry i still shows record i + 1.
@@ -99,9 +141,10 @@ void Roster::save(std::int32_t balance, std::int32_t rounds)
         m_buffer = record;
         m_file.seek(entries() + 1);
         m_file.write(m_buffer);
+        m_players.beginInsertRows({}, entries(), entries());
         m_entries.push_back(m_buffer);
+        m_players.endInsertRows();
         m_current = entries() - 1;
-        emit entryAdded(line);
     }
     // "saved" means on disk.
     syncIfDurable();
@@ -135,7 +178,9 @@ void Roster::rename(int entry, const QString &typed)
         throw ERosterChanged();
     expectEntry(entry);
     m_renameBuffer = recordForRename(typed);
-    emit entryChanged(entry, listLine(typed, QString::number(m_renameBuffer.balance())));
+    // The list shows the name as typed before the write, so also when it fails.
+    m_typedNames.insert(entry, typed);
+    lineChanged(entry);
     m_file.seek(entry + 1);
     m_file.write(m_renameBuffer);
     m_entries[std::size_t(entry)] = m_renameBuffer;
@@ -148,9 +193,17 @@ bool Roster::remove(int entry)
         return false;
     expectEntry(entry);
     players::remove(m_file, entry);
+    m_players.beginRemoveRows({}, entry, entry);
     m_entries.erase(m_entries.begin() + entry);
+    // The names as typed of later entries move up with them.
+    QMap<int, QString> typed;
+    for (auto it = m_typedNames.cbegin(); it != m_typedNames.cend(); ++it) {
+        if (it.key() != entry)
+            typed.insert(it.key() > entry ? it.key() - 1 : it.key(), it.value());
+    }
+    m_typedNames.swap(typed);
+    m_players.endRemoveRows();
     m_current = players::slotAfterRemoval(m_current, entry);
-    emit entryRemoved(entry);
     return true;
 }
 

@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The roster: the open file "sav", the champion (record 0) and the player list (entry i is record
-// i + 1), with every change the game makes to them. The window shows what it says; the crash
-// driver, the fuzzer and the benchmarks run the same operations.
+// i + 1), with every change the game makes to them. The window shows the list through players(), a
+// list model over the entries themselves; the crash driver, the fuzzer and the benchmarks run the
+// same operations.
 //
 // Each entry keeps the record it was read or written as. Before a change touches an entry, the file
 // must still hold that record there and as many records as the list has entries; otherwise another
@@ -14,6 +15,8 @@
 #include "roster/recordfile.h"
 #include "roster/rosterrecord.h"
 
+#include <QAbstractListModel>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -25,6 +28,24 @@ public:
     ERosterChanged();
 };
 
+class Roster;
+
+/// The player list as the window shows it: row i is entry i, its whole line ("name balance $") the
+/// display role. The lines are made from the entries' records when the view asks for them, so a
+/// long roster costs no more than its records; every change the roster makes is announced as rows
+/// inserted, changed or removed, or as a reset when the list is read anew.
+class PlayerListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+private:
+    friend class Roster;
+    explicit PlayerListModel(Roster &roster);
+    Roster &m_roster;
+};
+
 class Roster : public QObject {
     Q_OBJECT
 public:
@@ -34,10 +55,10 @@ public:
     /// the rounds), and finishing or dropping a change an earlier run left half done. Reads the
     /// champion. Throws EInOutError.
     void open(const QString &path, std::int32_t rounds);
-    /// Lists the stored players in file order, handing each one's line to appendLine as it goes, so
-    /// the lines before a failure are kept. Throws EInOutError; std::bad_alloc once the entries it
-    /// took are released again.
-    void list(const std::function<void(const QString &)> &appendLine);
+    /// Lists the stored players in file order into players(), and hands each one's line to
+    /// appendLine (when given) as it goes; the entries before a failure are kept. Throws
+    /// EInOutError; std::bad_alloc once the entries it took are released again.
+    void list(const std::function<void(const QString &)> &appendLine = {});
     /// Closes the file; 103 when it is not open.
     void close();
     bool isOpen() const { return m_file.isOpen(); }
@@ -47,6 +68,10 @@ public:
 
     const RosterRecord &champion() const { return m_champion; }
     int entries() const { return int(m_entries.size()); }
+    /// The player list's line of entry k as the list shows it.
+    QString line(int entry) const;
+    /// The player list, for a view.
+    QAbstractItemModel *players() { return &m_players; }
 
     /// The current player: name, and list entry (-1 while the player has no record).
     const QString &playerName() const { return m_playerName; }
@@ -67,7 +92,7 @@ public:
     /// The record a save of the current player writes.
     RosterRecord recordForSave(std::int32_t balance, std::int32_t rounds) const;
     /// Saves the current player over its entry, or appends it as a new entry; durable once it
-    /// returns. Emits entryChanged or entryAdded once the record is written.
+    /// returns. The list's line changes, or a line is added, once the record is written.
     void save(std::int32_t balance, std::int32_t rounds);
 
     /// Whether the file holds a player at all (renaming needs one).
@@ -76,8 +101,8 @@ public:
     QString beginRename(int entry);
     /// The record a rename of the entry begun writes.
     RosterRecord recordForRename(const QString &typed) const;
-    /// Writes the entry begun under its new name. Emits entryChanged with the new line first: the
-    /// list shows the new name even when the write fails.
+    /// Writes the entry begun under its new name. The list shows the name as typed first, even when
+    /// the write fails, and keeps showing it (longer names whole) until the entry is saved again.
     void rename(int entry, const QString &typed);
 
     /// Takes entry k out of the file and the list; the current player's entry follows. False, with
@@ -90,17 +115,15 @@ public:
     /// holds it, so a failed write is tried again at the next check.
     void recordChampion(std::int32_t balance, std::int32_t rounds, const QString &date);
 
-    /// Whether a change is made durable (fsync) before it counts as done. On in the game; the crash
-    /// driver turns it off to spend more of its run inside the writes themselves.
+    /// Whether a save, rename or champion asks the file for its sync before it counts as done, which
+    /// reports a failed write-back (each change is synced inside the file's write already). On in the
+    /// game; the crash driver turns it off.
     void setDurable(bool durable) { m_durable = durable; }
 
-signals:
-    void entryAdded(const QString &line);
-    void entryChanged(int entry, const QString &line);
-    void entryRemoved(int entry);
-
 private:
+    friend class PlayerListModel;
     void expectEntry(int entry);
+    void lineChanged(int entry);
     void expectCount(std::int64_t records);
     void syncIfDurable();
 
@@ -110,6 +133,10 @@ private:
     // the bytes of whatever the buffer held before outside the fields set.
     RosterRecord m_buffer, m_renameBuffer;
     std::vector<RosterRecord> m_entries;
+    // Entries renamed in this run with the name as typed, where the list shows it rather than the
+    // record's (a name over 20 characters stays whole in the line; the record keeps 20).
+    QMap<int, QString> m_typedNames;
+    PlayerListModel m_players{*this};
     QString m_playerName;
     int m_current = -1;
     bool m_durable = true;

@@ -6,6 +6,8 @@
 #include "roster/cp1252.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 
 namespace {
 
@@ -18,7 +20,7 @@ constexpr int DateLengthAt = 32;
 QString readText(const RosterRecord::Bytes &bytes, int lengthAt, int capacity)
 {
     const int length = std::min<int>(bytes[lengthAt], capacity);
-    return fromCp1252(QByteArray(reinterpret_cast<const char *>(bytes.data() + lengthAt + 1), length));
+    return fromCp1252(QByteArrayView(bytes.data() + lengthAt + 1, length));
 }
 
 void writeText(RosterRecord::Bytes &bytes, int lengthAt, int capacity, const QString &text)
@@ -70,5 +72,19 @@ QString listLine(const QString &name, const QString &balanceText)
 
 QString listLine(const RosterRecord &record)
 {
-    return listLine(record.name(), QString::number(record.balance()));
+    // Built in one piece: a view of a long roster asks for many lines, e.g. to find the widest.
+    const RosterRecord::Bytes &bytes = record.bytes();
+    const int nameLength = std::min<int>(bytes[NameLengthAt], RosterRecord::NameCapacity);
+    char digits[16];
+    const auto [digitsEnd, error] = std::to_chars(std::begin(digits), std::end(digits), record.balance());
+    Q_UNUSED(error); // an int32 always fits
+    const qsizetype digitCount = digitsEnd - digits;
+    QString line(nameLength + 1 + digitCount + 2, Qt::Uninitialized);
+    QChar *out = fromCp1252(QByteArrayView(bytes.data() + NameLengthAt + 1, nameLength), line.data());
+    *out++ = QLatin1Char(' ');
+    for (const char *d = digits; d != digitsEnd; ++d)
+        *out++ = QLatin1Char(*d);
+    *out++ = QLatin1Char(' ');
+    *out = QLatin1Char('$');
+    return line;
 }

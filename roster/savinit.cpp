@@ -32,12 +32,17 @@ RosterRecord savInit(RecordFile &file, const QString &path, std::int32_t rounds)
     return champion;
 }
 
-void fillList(RecordFile &file, RosterRecord &buffer, const std::function<void(const QString &)> &appendLine)
+void fillRecords(RecordFile &file, RosterRecord &buffer, const std::function<void(const RosterRecord &)> &take)
 {
     file.seek(1);
     const std::int64_t players = file.count() - 1;
     for (std::int64_t i = 0; i < players; ++i) {
         file.read(buffer);
-        appendLine(listLine(buffer));
+        take(buffer);
     }
+}
+
+void fillList(RecordFile &file, RosterRecord &buffer, const std::function<void(const QString &)> &appendLine)
+{
+    fillRecords(file, buffer, [&](const RosterRecord &record) { appendLine(listLine(record)); });
 }

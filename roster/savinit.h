@@ -16,6 +16,8 @@
 /// first (RecordFile::recover). Leaves the position after record 0. Throws EInOutError.
 RosterRecord savInit(RecordFile &file, const QString &path, std::int32_t rounds);
 
-/// Reads records 1..N in file order into buffer and hands each one's list line to appendLine as it
-/// goes, so the lines before a failure are kept. Throws EInOutError.
+/// Reads records 1..N in file order into buffer and hands each one to take as it goes, so the
+/// records before a failure are kept. Throws EInOutError.
+void fillRecords(RecordFile &file, RosterRecord &buffer, const std::function<void(const RosterRecord &)> &take);
+/// As fillRecords, handing on each record's list line.
 void fillList(RecordFile &file, RosterRecord &buffer, const std::function<void(const QString &)> &appendLine);

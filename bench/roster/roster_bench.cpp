@@ -17,9 +17,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -48,18 +48,17 @@ double copyMs(const QString &from, const QString &to)
     return msSince(timer);
 }
 
-/// Opening and listing as the window does at start-up, into a plain list; milliseconds.
-double startUp(const QString &path, qsizetype expectedLines)
+/// Opening and listing as the window does at start-up, into the roster's list model; milliseconds.
+double startUp(const QString &path, int expectedLines)
 {
     QElapsedTimer timer;
     timer.start();
     Roster roster;
     roster.open(path, 0);
-    QStringList lines;
-    roster.list([&](const QString &line) { lines.append(line); });
+    roster.list();
     const double ms = msSince(timer);
-    if (lines.size() != expectedLines)
-        qFatal("list has %lld lines, expected %lld", qlonglong(lines.size()), qlonglong(expectedLines));
+    if (roster.players()->rowCount() != expectedLines)
+        qFatal("list has %d lines, expected %d", roster.players()->rowCount(), expectedLines);
     return ms;
 }
 
@@ -76,16 +75,18 @@ std::vector<double> removalThroughWindow()
     TGlForm form(Platform{&dialogs, &sound, &clock, &timers});
     form.show();
     QApplication::processEvents();
-    auto *list = form.component<QListWidget>(QStringLiteral("InitBox"));
+    auto *list = form.component<QListView>(QStringLiteral("InitBox"));
     auto *clear = form.component<QPushButton>(QStringLiteral("InitclearBtn"));
-    if (list->count() != Players)
-        qFatal("the window lists %d players, expected %d", list->count(), Players);
+    const auto count = [list] { return list->model()->rowCount(); };
+    const auto firstLine = [list] { return list->model()->index(0, 0).data().toString(); };
+    if (count() != Players)
+        qFatal("the window lists %d players, expected %d", count(), Players);
 
     std::vector<double> took;
     for (int run = 0; run < Runs; ++run) {
-        list->setCurrentRow(0);
+        list->setCurrentIndex(list->model()->index(0, 0));
         QApplication::processEvents();
-        const QString removed = list->item(0)->text();
+        const QString removed = firstLine();
         bench::PaintWatch watch(list->viewport());
         QElapsedTimer timer;
         timer.start();
@@ -93,7 +94,7 @@ std::vector<double> removalThroughWindow()
         while (!watch.painted && timer.elapsed() < 5000)
             QApplication::processEvents();
         took.push_back(msSince(timer));
-        if (list->count() != Players - run - 1 || list->item(0)->text() == removed)
+        if (count() != Players - run - 1 || firstLine() == removed)
             qFatal("the clear button did not remove the first entry");
     }
     return took;
@@ -203,8 +204,8 @@ int main(int argc, char *argv[])
         if (QFileInfo(big).size() != qint64(Players + 1 - Runs) * RosterRecord::Size)
             qFatal("removal left %lld bytes", qlonglong(QFileInfo(big).size()));
         const double removed = median(removal);
-        bench::result(Area, "removal of the first of " + PlayersText + " players, file only", removed, copied, "ms", 2, "<= 50 ms",
-                      removed <= 50);
+        bench::result(Area, "removal of the first of " + PlayersText + " players, file only, its syncs included", removed,
+                      copied, "ms", 2, "<= 15 ms", removed <= 15);
         const double clicked = median(removalThroughWindow());
         bench::result(Area, "removal of the first of " + PlayersText + " players, clear button to list painted", clicked, copied,
                       "ms", 2, "<= 50 ms", clicked <= 50);

@@ -12,7 +12,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QTest>
 #include <memory>

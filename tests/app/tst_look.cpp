@@ -5,12 +5,14 @@
 // message boxes, and the champion's date.
 
 #include "app/messageboxes.h"
+#include "players/playerwindow.h"
 #include "support/gamefixture.h"
+#include "support/storedplayers.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -128,38 +130,46 @@ void LookTest::fieldsHaveTheSunkenBorder()
 
 void LookTest::playerLinesAreDrawnWhole_data()
 {
-    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QList<RosterRecord>>("players");
     QTest::addColumn<int>("longest"); // row of the longest line; -1: none is wider than the list
-    const QString longLine = QStringLiteral("WWWWWWWWWWWWWWWWWWWW 2147483647 $");
-    QTest::newRow("short lines") << QStringList{QStringLiteral("Anna 250 $"), QStringLiteral("Bo 12 $")} << -1;
-    QTest::newRow("long line first") << QStringList{longLine, QStringLiteral("Anna 250 $")} << 0;
-    QTest::newRow("long line after short ones")
-        << QStringList{QStringLiteral("Anna 250 $"), QStringLiteral("Bo 12 $"), longLine} << 2;
+    const RosterRecord longest = player(QStringLiteral("WWWWWWWWWWWWWWWWWWWW"), 2147483647);
+    const RosterRecord anna = player(QStringLiteral("Anna"), 250), bo = player(QStringLiteral("Bo"), 12);
+    QTest::newRow("short lines") << QList<RosterRecord>{anna, bo} << -1;
+    QTest::newRow("long line first") << QList<RosterRecord>{longest, anna} << 0;
+    QTest::newRow("long line after short ones") << QList<RosterRecord>{anna, bo, longest} << 2;
 }
 
 void LookTest::playerLinesAreDrawnWhole()
 {
-    QFETCH(QStringList, lines);
+    using namespace playerwindow;
+    QFETCH(QList<RosterRecord>, players);
     QFETCH(int, longest);
-    GameFixture game;
+    const QByteArray sav = rosterFileOf(players);
+    GameFixture game(&sav);
     game.start();
-    auto *list = qobject_cast<QListWidget *>(game.form().FindComponent(QStringLiteral("InitBox")));
+    TGlForm &form = game.form();
+    QListView *list = form.ui().InitBox;
     QCOMPARE(list->textElideMode(), Qt::ElideNone);
-    list->addItems(lines);
+    QCOMPARE(listLines(list), storedLines(players));
     QScrollBar *bar = list->horizontalScrollBar();
     if (longest < 0) {
         QTRY_VERIFY(!bar->isVisible());
         return;
     }
     // The scroll bar reaches the end of the longest line, wherever it stands in the list.
-    const int textWidth = QFontMetrics(list->font()).horizontalAdvance(lines.at(longest));
+    const int textWidth = QFontMetrics(list->font()).horizontalAdvance(listLine(players.at(longest)));
     QTRY_VERIFY(bar->isVisible());
     QTRY_VERIFY2(bar->maximum() + list->viewport()->width() >= textWidth,
                  qPrintable(QStringLiteral("%1 + %2 < %3").arg(bar->maximum()).arg(list->viewport()->width()).arg(textWidth)));
     // Removing it takes the scroll bar away again; renaming a line long brings it back.
-    delete list->takeItem(longest);
+    QVERIFY(pick(list, longest));
+    QVERIFY(press(form.ui().InitclearBtn));
     QTRY_VERIFY(!bar->isVisible());
-    list->item(0)->setText(lines.at(longest));
+    QVERIFY(pick(list, 0));
+    QVERIFY(press(form.ui().InitChangeBtn));
+    typeName(form, players.at(longest).name());
+    QVERIFY(press(form.ui().ChangeOkBtn));
+    QCOMPARE(game.dialogs.messages, QStringList());
     QTRY_VERIFY(bar->isVisible());
 }
 

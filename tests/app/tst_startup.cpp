@@ -5,12 +5,13 @@
 // and what minimising and closing do to the running game.
 
 #include "support/controls.h"
+#include "support/listbox.h"
 #include "app/gamesteps.h"
 #include "machine/gametimer.h"
 
 #include <QDir>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
@@ -33,7 +34,7 @@ void StartupTest::freshStartShowsSelectionAndResetMachine()
     QVERIFY(!form.ui().InitabortButton->isVisible());
     QVERIFY(!form.ui().getPanel->isVisible());
     QVERIFY(!form.ui().GetBitBtn->isVisible());
-    QCOMPARE(form.ui().InitBox->count(), 0);
+    QCOMPARE(listbox::count(form.ui().InitBox), 0);
     QCOMPARE(form.ui().Edit1->text(), QStringLiteral("ROCK"));
     QCOMPARE(form.ui().Edit2->text(), QStringLiteral("ON"));
     QCOMPARE(form.ui().Edit3->text(), QStringLiteral("BUDDY!!!!!"));
@@ -60,7 +61,7 @@ void StartupTest::unopenableRosterStopsStartUpButShowsTheWindow()
     QCOMPARE(form.roster().currentEntry(), -1);
     QVERIFY(form.ui().InitPanel->isVisible());
     QVERIFY(form.ui().InitabortButton->isVisible());
-    QCOMPARE(form.ui().InitBox->count(), 0);
+    QCOMPARE(listbox::count(form.ui().InitBox), 0);
     QVERIFY(form.ui().Edit1->text().isEmpty());
     for (int n = 1; n <= 30; ++n) {
         // Every lamp dark, as the ring was made.

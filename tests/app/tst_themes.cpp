@@ -71,12 +71,8 @@ public:
             return b->text();
         if (auto *g = qobject_cast<QGroupBox *>(m_w))
             return g->title();
-        if (auto *list = qobject_cast<QListWidget *>(m_w)) {
-            QStringList lines;
-            for (int i = 0; i < list->count(); ++i)
-                lines << list->item(i)->text();
-            return lines.join(QLatin1Char('\n'));
-        }
+        if (auto *list = qobject_cast<QAbstractItemView *>(m_w))
+            return listbox::lines(list).join(QLatin1Char('\n'));
         if (auto *bar = qobject_cast<QMenuBar *>(m_w)) {
             QStringList titles;
             for (QAction *a : bar->actions())
@@ -95,10 +91,19 @@ public:
             b->setText(text);
         else if (auto *g = qobject_cast<QGroupBox *>(m_w))
             g->setTitle(text);
-        else if (auto *list = qobject_cast<QListWidget *>(m_w)) {
-            const QStringList lines = text.split(QLatin1Char('\n'));
-            for (int i = 0; i < list->count(); ++i)
-                list->item(i)->setText(text.isEmpty() ? QString() : lines.value(i));
+        else if (auto *list = qobject_cast<QAbstractItemView *>(m_w)) {
+            // The lines are the roster's: drawn in no colour at all, they leave what lies beneath.
+            if (text.isEmpty()) {
+                m_palette = list->palette();
+                QPalette clear = m_palette;
+                for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+                    clear.setColor(group, QPalette::Text, Qt::transparent);
+                    clear.setColor(group, QPalette::HighlightedText, Qt::transparent);
+                }
+                list->setPalette(clear);
+            } else {
+                list->setPalette(m_palette);
+            }
         } else if (auto *bar = qobject_cast<QMenuBar *>(m_w)) {
             const QStringList titles = text.split(QLatin1Char('\n'));
             const QList<QAction *> actions = bar->actions();
@@ -110,6 +115,7 @@ public:
 private:
     QWidget *m_w;
     QIcon m_icon;
+    QPalette m_palette;
 };
 
 Measured measureText(QWidget *w)
@@ -284,7 +290,7 @@ void ThemesTest::mainWindowTextsStandOut()
     GameFixture game(&sav);
     game.start();
     TGlForm &form = game.form();
-    form.ui().InitBox->setCurrentRow(0);
+    listbox::setCurrentRow(form.ui().InitBox, 0);
     if (screen == QLatin1String("name-entry")) {
         form.ui().InitnewBtn->click();
         QTest::keyClicks(form.ui().InitEdit, QStringLiteral("Kim")); // the typed name

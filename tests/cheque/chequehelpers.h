@@ -13,7 +13,7 @@
 
 #include <QByteArray>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QtEndian>
 
@@ -29,7 +29,7 @@ inline QByteArray storedPlayer(const QString &name, qint32 balance, qint32 round
 /// Loads the last player of the list, as a player picks it.
 inline bool loadLastPlayer(TGlForm &form)
 {
-    return round_test::loadPlayer(form, form.ui().InitBox->count() - 1);
+    return round_test::loadPlayer(form, listbox::count(form.ui().InitBox) - 1);
 }
 
 /// Sets the length bytes and the characters of name and date, the balance and the rounds of one

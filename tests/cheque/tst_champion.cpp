@@ -9,7 +9,7 @@
 #include "round/roundhelpers.h"
 
 #include <QCoreApplication>
-#include <QListWidget>
+#include <QListView>
 #include <QTest>
 
 using namespace cheque_test;
@@ -124,7 +124,7 @@ void ChampionTest::championButton()
     GameFixture game(&sav);
     game.start();
     TGlForm &form = game.form();
-    QCOMPARE(form.ui().InitBox->count(), 2);
+    QCOMPARE(listbox::count(form.ui().InitBox), 2);
     QVERIFY(loadLastPlayer(form));
     game.clock.dateText = dateText;
     game.sound.played.clear();

@@ -64,7 +64,7 @@ void WithdrawalTest::openWithdrawal(GameFixture &game, qint64 stake)
 {
     game.start();
     TGlForm &form = game.form();
-    if (form.ui().InitBox->count() > 0)
+    if (listbox::count(form.ui().InitBox) > 0)
         QVERIFY(round_test::loadPlayer(form, 0));
     else
         QVERIFY(round_test::newPlayer(form, QStringLiteral("Ann")));

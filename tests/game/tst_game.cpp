@@ -59,10 +59,17 @@ struct Table {
         game.roster().list([this](const QString &line) { lines << line; });
         game.machine().reset();
         log.clear();
-        const Roster *r = &game.roster();
-        QObject::connect(r, &Roster::entryAdded, r, [this](const QString &line) { lines << line; });
-        QObject::connect(r, &Roster::entryChanged, r, [this](int entry, const QString &line) { lines[entry] = line; });
-        QObject::connect(r, &Roster::entryRemoved, r, [this](int entry) { lines.removeAt(entry); });
+        // The lines the list model shows, read again whenever it announces a change.
+        QAbstractItemModel *players = game.roster().players();
+        const auto reread = [this, players] {
+            lines.clear();
+            for (int row = 0; row < players->rowCount(); ++row)
+                lines << players->index(row, 0).data().toString();
+        };
+        QObject::connect(players, &QAbstractItemModel::rowsInserted, players, reread);
+        QObject::connect(players, &QAbstractItemModel::dataChanged, players, reread);
+        QObject::connect(players, &QAbstractItemModel::rowsRemoved, players, reread);
+        QObject::connect(players, &QAbstractItemModel::modelReset, players, reread);
     }
     ~Table()
     {

@@ -6,12 +6,13 @@
 // records, clicks that insist on the button being in view, and reading back list and file.
 
 #include "support/controls.h"
+#include "support/listbox.h"
 #include "roster/rosterrecord.h"
 #include "support/gamefixture.h"
 #include "support/storedplayers.h"
 
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
@@ -39,13 +40,7 @@ inline RosterRecord recordAt(const QByteArray &sav, int n)
     return RosterRecord(raw);
 }
 
-inline QStringList listLines(const QListWidget *list)
-{
-    QStringList lines;
-    for (int i = 0; i < list->count(); ++i)
-        lines << list->item(i)->text();
-    return lines;
-}
+inline QStringList listLines(const QListView *list) { return listbox::lines(list); }
 
 inline QStringList storedLines(const QList<RosterRecord> &players)
 {
@@ -65,14 +60,14 @@ inline QStringList storedLines(const QList<RosterRecord> &players)
 }
 
 /// Clicks entry row of the player list; false when the list takes no clicks.
-[[nodiscard]] inline bool pick(QListWidget *list, int row)
+[[nodiscard]] inline bool pick(QListView *list, int row)
 {
-    if (!list->isVisible() || !list->isEnabled() || row >= list->count())
+    if (!list->isVisible() || !list->isEnabled() || row >= listbox::count(list))
         return false;
-    QListWidgetItem *item = list->item(row);
-    list->scrollToItem(item);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-    return item->isSelected();
+    const QModelIndex item = list->model()->index(row, 0);
+    list->scrollTo(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+    return list->selectionModel()->isSelected(item);
 }
 
 /// Types text into the name field, replacing what it held.

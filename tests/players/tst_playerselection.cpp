@@ -208,7 +208,7 @@ void PlayerSelectionTest::noSelectionDoesNothing()
     game.start();
     TGlForm &form = game.form();
     const QStringList lines = listLines(form.ui().InitBox);
-    QCOMPARE(form.ui().InitBox->selectedItems().size(), 0);
+    QCOMPARE(listbox::selectedCount(form.ui().InitBox), 0);
 
     // Nothing of these may fall back on record 0, the champion's.
     QVERIFY(press(form.ui().InitloadBtn));
@@ -355,7 +355,7 @@ void PlayerSelectionTest::clearThenSave()
     for (int n = 1; n <= namesAfterSave.size(); ++n) {
         const RosterRecord record = recordAt(after, n);
         names << record.name();
-        QCOMPARE(form.ui().InitBox->item(n - 1)->text(), listLine(record));
+        QCOMPARE(listbox::line(form.ui().InitBox, n - 1), listLine(record));
         // The current player's record holds the new balance; everybody else's is untouched.
         if (record.name() == current) {
             QCOMPARE(record.balance(), newBalance);
@@ -368,7 +368,7 @@ void PlayerSelectionTest::clearThenSave()
     }
     QCOMPARE(names, namesAfterSave);
     QCOMPARE(form.roster().currentEntry(), namesAfterSave.indexOf(current));
-    QCOMPARE(form.ui().InitBox->count(), namesAfterSave.size());
+    QCOMPARE(listbox::count(form.ui().InitBox), namesAfterSave.size());
 }
 
 void PlayerSelectionTest::clearLeavesNothingSelected()
@@ -382,7 +382,7 @@ void PlayerSelectionTest::clearLeavesNothingSelected()
 
     QVERIFY(pick(form.ui().InitBox, 0));
     QVERIFY(press(form.ui().InitclearBtn));
-    QCOMPARE(form.ui().InitBox->selectedItems().size(), 0);
+    QCOMPARE(listbox::selectedCount(form.ui().InitBox), 0);
     QVERIFY(press(form.ui().InitclearBtn));
     QCOMPARE(game.savBytes(), rosterFileOf(all.mid(1)));
     QCOMPARE(listLines(form.ui().InitBox), storedLines(all.mid(1)));
@@ -431,7 +431,7 @@ void PlayerSelectionTest::rename()
 
         QCOMPARE(game.dialogs.messages, QStringList());
         const QString shown = typed.size() > 20 ? typed : storedName;
-        QCOMPARE(form.ui().InitBox->item(1)->text(), shown + QStringLiteral(" -5 $"));
+        QCOMPARE(listbox::line(form.ui().InitBox, 1), shown + QStringLiteral(" -5 $"));
         after = game.savBytes();
         QCOMPARE(after.size(), before.size());
         QCOMPARE(after.left(2 * RosterRecord::Size), before.left(2 * RosterRecord::Size));
@@ -458,7 +458,7 @@ void PlayerSelectionTest::rename()
     // After a restart the list shows what the record holds.
     GameFixture again(&after);
     again.start();
-    QCOMPARE(again.form().ui().InitBox->item(1)->text(), storedName + QStringLiteral(" -5 $"));
+    QCOMPARE(listbox::line(again.form().ui().InitBox, 1), storedName + QStringLiteral(" -5 $"));
 }
 
 void PlayerSelectionTest::renameToTakenNameKeepsRenameMode()
@@ -513,7 +513,7 @@ void PlayerSelectionTest::renameModeSurvivesAbort()
 
     QVERIFY(press(form.ui().ChangeOkBtn));
     QCOMPARE(recordAt(game.savBytes(), 3).name(), QStringLiteral("Carlo"));
-    QCOMPARE(form.ui().InitBox->item(2)->text(), QStringLiteral("Carlo 3000 $"));
+    QCOMPARE(listbox::line(form.ui().InitBox, 2), QStringLiteral("Carlo 3000 $"));
     QCOMPARE(game.dialogs.messages, QStringList());
 }
 

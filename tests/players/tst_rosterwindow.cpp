@@ -22,7 +22,7 @@ const QString IoError103 = QStringLiteral("I/O error 103.");
 void verifyStoppedStartUp(TGlForm &form)
 {
     QVERIFY(form.isVisible());
-    QCOMPARE(form.ui().InitBox->count(), 0);
+    QCOMPARE(listbox::count(form.ui().InitBox), 0);
     QVERIFY(lampsDark(form));
     QCOMPARE(form.ui().Edit1->text(), QString());
     QCOMPARE(form.ui().Edit3->text(), QString());
@@ -101,7 +101,7 @@ void RosterWindowTest::startUpListsStoredPlayers()
     QCOMPARE(form.roster().currentEntry(), -1);
     QVERIFY(form.ui().InitPanel->isVisible());
     QVERIFY(machineReset(form));
-    QCOMPARE(form.ui().InitBox->selectedItems().size(), 0);
+    QCOMPARE(listbox::selectedCount(form.ui().InitBox), 0);
 
     game.close();
     QCOMPARE(game.dialogs.errors, QStringList());

@@ -73,6 +73,12 @@ public:
 
     /// Runs before each call of the given kind, e.g. to delete the file under the open descriptor.
     std::function<void(Call)> before;
+    /// How many fsyncs reached each file since this stand-in was installed.
+    int syncs(Target target) const
+    {
+        const auto it = m_syncs.find(target);
+        return it == m_syncs.end() ? 0 : it->second;
+    }
 
     int open(const char *path, int flags, mode_t mode) override
     {
@@ -158,6 +164,8 @@ private:
     {
         if (before)
             before(call);
+        if (call == Call::Fsync)
+            ++m_syncs[target];
         if (!m_armed || call != m_fault.call || (m_fault.target != Target::Any && target != m_fault.target))
             return false;
         if (m_matched++ < m_fault.skip)
@@ -189,6 +197,7 @@ private:
 
     RecordFile::Sys *m_previous;
     std::map<int, Target> m_targets;
+    std::map<Target, int> m_syncs;
     Fault m_fault;
     bool m_armed = false;
     int m_matched = 0;

@@ -3,10 +3,12 @@
 // The journal as an attacker or an unlucky user meets it: journals made by hand that describe
 // something the game never does, a journal of another roster file, things that are no file under
 // the journal's name (at start-up or planted while the game runs), and a folder the game cannot write.
+// And the syncs each change of the game makes: the journal, its folder, the file, and no more.
 
 #include "reliability/faultysys.h"
 #include "reliability/savfoldertest.h"
 #include "roster/players.h"
+#include "roster/roster.h"
 #include "roster/rosterfiles.h"
 #include "roster/savinit.h"
 
@@ -57,10 +59,13 @@ QByteArray journalBytes(const journal::Header &header, const QByteArray &bytes)
 
 enum class Thing { Fifo, DanglingLink, LinkToAFile, Folder, Socket };
 
+using RosterChange = std::function<void(Roster &)>;
+
 } // namespace
 
 Q_DECLARE_METATYPE(journal::Header)
 Q_DECLARE_METATYPE(Thing)
+Q_DECLARE_METATYPE(RosterChange)
 
 #define QVERIFY_IO_ERROR(statement, expectedMessage)                                                   \
     do {                                                                                               \
@@ -86,6 +91,8 @@ private slots:
     void readOnlyFolder();
     void readOnlyFolderKeepsAStaleJournal();
     void readOnlyFolderForReal();
+    void threeSyncsAChange_data();
+    void threeSyncsAChange();
 
 };
 
@@ -435,4 +442,32 @@ void JournalTest::readOnlyFolderForReal()
 }
 
 QTEST_GUILESS_MAIN(JournalTest)
+void JournalTest::threeSyncsAChange_data()
+{
+    QTest::addColumn<RosterChange>("change");
+    QTest::newRow("save over a player") << RosterChange([](Roster &r) { QVERIFY(r.load(5)); r.save(77, 3); });
+    QTest::newRow("first save") << RosterChange([](Roster &r) { r.startNewPlayer(QStringLiteral("Nora")); r.save(250, 0); });
+    QTest::newRow("rename") << RosterChange([](Roster &r) { r.beginRename(2); r.rename(2, QStringLiteral("Zed")); });
+    QTest::newRow("champion") << RosterChange([](Roster &r) { QVERIFY(r.load(1)); r.recordChampion(9000, 8, QStringLiteral("4.5.26")); });
+    QTest::newRow("removal") << RosterChange([](Roster &r) { QVERIFY(r.remove(0)); });
+}
+
+// The journal's sync makes it whole before the file is touched, the folder's makes the next start
+// find it, the file's makes the change durable before the journal goes: a fourth, once the change
+// returns, would have nothing left to write.
+void JournalTest::threeSyncsAChange()
+{
+    QFETCH(RosterChange, change);
+    QVERIFY(writeRaw(path(), numberedRoster(40)));
+    Roster roster;
+    roster.open(path(), 0);
+    roster.list();
+    FaultySys sys;
+    change(roster);
+    QCOMPARE(sys.syncs(Target::Journal), 1);
+    QCOMPARE(sys.syncs(Target::Dir), 1);
+    QCOMPARE(sys.syncs(Target::Sav), 1);
+    QVERIFY(!QFileInfo::exists(journal()));
+}
+
 #include "tst_journal.moc"

@@ -106,7 +106,7 @@ void WindowFaultsTest::saveFails()
     QVERIFY(othersKept(before, game.savBytes(), 2));
     QVERIFY(!QFile::exists(game.path(QStringLiteral("sav.journal"))));
     // The list line is replaced after the write: it shows what the file holds.
-    QCOMPARE(form.ui().InitBox->item(1)->text(), written ? QStringLiteral("Bernadette 1 $") : listLine(players[1]));
+    QCOMPARE(listbox::line(form.ui().InitBox, 1), written ? QStringLiteral("Bernadette 1 $") : listLine(players[1]));
 
     sys.disarm();
     QVERIFY(press(form.ui().SaveBtn));
@@ -136,7 +136,7 @@ void WindowFaultsTest::firstSaveFails()
     QVERIFY(press(form.ui().SaveBtn));
     QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("Disk full.")});
     QCOMPARE(game.savBytes(), before);
-    QCOMPARE(form.ui().InitBox->count(), players.size());
+    QCOMPARE(listbox::count(form.ui().InitBox), players.size());
     QCOMPARE(form.roster().currentEntry(), -1);
 
     sys.disarm();
@@ -167,7 +167,7 @@ void WindowFaultsTest::renameFails()
     QVERIFY(press(form.ui().ChangeOkBtn));
     QCOMPARE(game.dialogs.errors, QStringList{QStringLiteral("Disk full.")});
     QCOMPARE(game.savBytes(), before);
-    QCOMPARE(form.ui().InitBox->item(2)->text(), QStringLiteral("Zed 102 $"));
+    QCOMPARE(listbox::line(form.ui().InitBox, 2), QStringLiteral("Zed 102 $"));
     QVERIFY(form.ui().ChangeOkBtn->isVisible());
     QVERIFY(!form.ui().InitBox->isEnabled());
 

@@ -7,6 +7,7 @@
 #include "roster/roster.h"
 #include "roster/rosterfiles.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +38,24 @@ struct Opened {
     QStringList lines;
 };
 
+/// The lines the roster's list model shows.
+QStringList modelLines(Roster &roster)
+{
+    QAbstractItemModel *model = roster.players();
+    QStringList lines;
+    for (int row = 0; row < model->rowCount(); ++row)
+        lines << model->index(row, 0).data().toString();
+    return lines;
+}
+
+QStringList linesOf(const QList<RosterRecord> &players)
+{
+    QStringList lines;
+    for (const RosterRecord &p : players)
+        lines << listLine(p);
+    return lines;
+}
+
 } // namespace
 
 class RosterTest : public QObject {
@@ -45,6 +64,7 @@ private slots:
     void init();
     void operations_data();
     void operations();
+    void typedNamesFollowTheirEntries();
     void nameTaken();
     void championWritten();
     void otherCopyChangedTheFile_data();
@@ -108,15 +128,48 @@ void RosterTest::operations()
 
     Opened opened(m_path);
     QCOMPARE(opened.lines, (QStringList{QStringLiteral("Alice 100 $"), QStringLiteral("Bob 200 $"), QStringLiteral("Carl 300 $")}));
-    QSignalSpy added(&opened.roster, &Roster::entryAdded);
-    QSignalSpy changed(&opened.roster, &Roster::entryChanged);
-    QSignalSpy removed(&opened.roster, &Roster::entryRemoved);
+    QCOMPARE(modelLines(opened.roster), opened.lines);
+    QAbstractItemModel *model = opened.roster.players();
+    // Fails the test on any row announced out of step with the entries.
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy added(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
     operation(opened.roster);
 
     QCOMPARE(readRaw(m_path), savOf(after));
     QCOMPARE(opened.roster.entries(), after.size());
     QCOMPARE(opened.roster.currentEntry(), current);
     QCOMPARE(added.size() + changed.size() + removed.size(), after == ThreePlayers ? 0 : 1);
+    // The list shows what the file holds.
+    QCOMPARE(modelLines(opened.roster), linesOf(after));
+}
+
+// A name typed longer than a record holds stays whole in its line, also when its write fails,
+// until the entry is saved again; it moves with its entry when a line above it goes.
+void RosterTest::typedNamesFollowTheirEntries()
+{
+    const QString longName = QStringLiteral("Bartholomew Ferdinand");
+    Opened opened(m_path);
+    QAbstractItemModelTester tester(opened.roster.players(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    opened.roster.beginRename(1);
+    opened.roster.rename(1, longName);
+    QCOMPARE(modelLines(opened.roster).at(1), longName + QStringLiteral(" 200 $"));
+    QCOMPARE(readRaw(m_path).mid(2 * RosterRecord::Size + 1, 20), longName.left(20).toLatin1());
+
+    QVERIFY(opened.roster.remove(0));
+    QCOMPARE(modelLines(opened.roster), (QStringList{longName + QStringLiteral(" 200 $"), QStringLiteral("Carl 300 $")}));
+
+    // Saved again, the entry shows its record: the loaded player's name, as the file holds it.
+    QVERIFY(opened.roster.load(0));
+    opened.roster.save(250, 4);
+    QCOMPARE(modelLines(opened.roster), (QStringList{longName.left(20) + QStringLiteral(" 250 $"), QStringLiteral("Carl 300 $")}));
+
+    // Listed anew, every line is the record's.
+    opened.roster.beginRename(1);
+    opened.roster.rename(1, longName);
+    opened.roster.list();
+    QCOMPARE(modelLines(opened.roster), (QStringList{longName.left(20) + QStringLiteral(" 250 $"), longName.left(20) + QStringLiteral(" 300 $")}));
 }
 
 void RosterTest::nameTaken()
@@ -204,6 +257,7 @@ void RosterTest::outOfMemoryWhileListing()
             throw std::bad_alloc();
     }));
     QCOMPARE(roster.entries(), 0);
+    QCOMPARE(roster.players()->rowCount(), 0);
     roster.close();
     QCOMPARE(readRaw(m_path), before);
 }

@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QTest>
 
+#include <limits>
+
 class RosterCodecTest : public QObject {
     Q_OBJECT
 
@@ -222,6 +224,9 @@ void RosterCodecTest::listLineOfRecord_data()
     QTest::newRow("20 characters") << "ABCDEFGHIJKLMNOPQRST" << 1234 << "ABCDEFGHIJKLMNOPQRST 1234 $";
     QTest::newRow("negative") << QString::fromUtf8("Zoë") << -50 << QString::fromUtf8("Zoë -50 $");
     QTest::newRow("empty name") << QString() << 0 << " 0 $";
+    QTest::newRow("lowest balance") << "Al" << std::numeric_limits<std::int32_t>::min() << "Al -2147483648 $";
+    QTest::newRow("highest balance") << "Al" << std::numeric_limits<std::int32_t>::max() << "Al 2147483647 $";
+    QTest::newRow("bytes 0x80 to 0x9F") << QString::fromUtf8("€‚ƒŸ") << 7 << QString::fromUtf8("€‚ƒŸ 7 $");
 }
 
 void RosterCodecTest::listLineOfRecord()
@@ -229,7 +234,14 @@ void RosterCodecTest::listLineOfRecord()
     QFETCH(QString, name);
     QFETCH(std::int32_t, balance);
     QFETCH(QString, line);
-    QCOMPARE(listLine(player(name, balance)), line);
+    const RosterRecord record = player(name, balance);
+    QCOMPARE(listLine(record), line);
+    QCOMPARE(listLine(record), listLine(record.name(), QString::number(record.balance())));
+    // A length byte from a foreign file beyond the field shows the field's 20 characters.
+    RosterRecord foreign = record;
+    foreign.bytes()[0] = 200;
+    QCOMPARE(listLine(foreign), listLine(foreign.name(), QString::number(balance)));
+    QCOMPARE(foreign.name().size(), RosterRecord::NameCapacity);
 }
 
 QTEST_GUILESS_MAIN(RosterCodecTest)

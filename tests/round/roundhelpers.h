@@ -8,10 +8,11 @@
 #include "support/controls.h"
 #include "app/glform.h"
 #include "support/fakes.h"
+#include "support/listbox.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QStringList>
 #include <QtDebug>
@@ -26,25 +27,25 @@ inline QPushButton *button(TGlForm &form, const QString &name)
 /// One tick of each of the machine's tickers, as the test's timers give it.
 inline bool tickReel(TGlForm &form)
 {
-    return ui::tick(ui::Timer1(form));
+    return (ui::Timer1(form)).ui().tick;
 }
 
 inline bool tickProgress(TGlForm &form)
 {
-    return ui::tick(ui::Hilftimer(form));
+    return (ui::Hilftimer(form)).ui().tick;
 }
 
 /// The one tick of HilfTimer2: the balance is spoken.
 inline bool tickSpeech(TGlForm &form)
 {
-    return ui::tick(ui::HilfTimer2(form));
+    return (ui::HilfTimer2(form)).ui().tick;
 }
 
 /// Ticks until the ticker switches itself off, at most limit times; false when it is still on.
 inline bool tickUntilOff(Ticker *ticker, int limit = 100)
 {
     for (int n = 0; n < limit && ticker->enabled(); ++n)
-        ui::tick(ticker);
+        ticker.ui().tick;
     return !ticker->enabled();
 }
 
@@ -64,7 +65,7 @@ inline bool newPlayer(TGlForm &form, const QString &name = QStringLiteral("Ann")
 /// Loads the stored player in list row.
 inline bool loadPlayer(TGlForm &form, int row)
 {
-    form.ui().InitBox->setCurrentRow(row);
+    listbox::setCurrentRow(form.ui().InitBox, row);
     form.ui().InitloadBtn->click();
     if (form.ui().InitPanel->isVisible()) {
         qWarning() << "player" << row << "not loaded";
