@@ -139,7 +139,7 @@ TGlForm &AccessibilityTest::openAt(const QString &screen)
         steps::placeStake(game);
         QTest::mouseClick(form.FindComponent(QStringLiteral("staButton1")), Qt::LeftButton);
         for (int step = 0; step < 4; ++step)
-            (ui::Timer1(form)).ui().tick;
+            ui::tick(ui::Timer1(form));
         QTest::mouseClick(form.FindComponent(QStringLiteral("stoButton1")), Qt::LeftButton);
         round_test::tickUntilOff(ui::Timer1(form));
     }

@@ -170,13 +170,13 @@ void ErrorDisplayTest::errorLeavingAMachineTickIsShown()
         throw GameError(QStringLiteral("tick"));
     });
     for (int n = 0; n < 2; ++n)
-        QVERIFY((ui::Timer1(form)).ui().tick);
+        QVERIFY(ui::tick(ui::Timer1(form)));
     QCOMPARE(shown, 2);
     QCOMPARE(game.dialogs.errors, QStringList(2, QStringLiteral("tick.")));
     QVERIFY(ui::Timer1(form)->enabled());
     QObject::disconnect(failing);
     const int lamps = form.machine().lampPhase();
-    QVERIFY((ui::Timer1(form)).ui().tick);
+    QVERIFY(ui::tick(ui::Timer1(form)));
     QVERIFY(form.machine().lampPhase() != lamps);
     QCOMPARE(game.dialogs.errors.size(), 2);
 }

@@ -74,7 +74,7 @@ void KeyboardRoundTest::wholeRoundByKeyboard()
         QTest::keyClick(focused(), Qt::Key_Space);
         QCOMPARE(focused(), stop);
         for (int step = 0; step < 3; ++step) // a few steps of the reel
-            QVERIFY((ui::Timer1(form)).ui().tick);
+            QVERIFY(ui::tick(ui::Timer1(form)));
         QTest::keyClick(focused(), Qt::Key_Space);
         QVERIFY(round_test::tickUntilOff(ui::Timer1(form)));
     }

@@ -162,7 +162,7 @@ void LayoutTest::timersAsCreated()
 {
     const std::pair<const char *, int> timers[] = {{"Timer1", 100}, {"Hilftimer", 1000}, {"HilfTimer2", 100}};
     for (const auto &[name, interval] : timers) {
-        const Ticker *timer = (*m_created, name).ui().ticker;
+        const Ticker *timer = ui::ticker(*m_created, name);
         QVERIFY2(timer, name);
         QVERIFY2(!timer->enabled(), name);
         QCOMPARE(timer->interval(), interval);

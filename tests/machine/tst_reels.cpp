@@ -80,7 +80,7 @@ QList<int> everyFifthFrom(int first)
 /// One tick of the reel timer, dispatched the way the timer dispatches it.
 void tick(TGlForm &form)
 {
-    (ui::Timer1(form)).ui().tick;
+    ui::tick(ui::Timer1(form));
 }
 
 /// Ticks the reel timer until it switches itself off; the gaps are the intervals in force between

@@ -27,25 +27,25 @@ inline QPushButton *button(TGlForm &form, const QString &name)
 /// One tick of each of the machine's tickers, as the test's timers give it.
 inline bool tickReel(TGlForm &form)
 {
-    return (ui::Timer1(form)).ui().tick;
+    return ui::tick(ui::Timer1(form));
 }
 
 inline bool tickProgress(TGlForm &form)
 {
-    return (ui::Hilftimer(form)).ui().tick;
+    return ui::tick(ui::Hilftimer(form));
 }
 
 /// The one tick of HilfTimer2: the balance is spoken.
 inline bool tickSpeech(TGlForm &form)
 {
-    return (ui::HilfTimer2(form)).ui().tick;
+    return ui::tick(ui::HilfTimer2(form));
 }
 
 /// Ticks until the ticker switches itself off, at most limit times; false when it is still on.
 inline bool tickUntilOff(Ticker *ticker, int limit = 100)
 {
     for (int n = 0; n < limit && ticker->enabled(); ++n)
-        ticker.ui().tick;
+        ui::tick(ticker);
     return !ticker->enabled();
 }
 
