@@ -438,7 +438,7 @@ private:
 /// SDL 2.26 mixes half a buffer at a time and asks for two buffers of latency).
 struct Setting {
     int frames = SdlSoundOutput::kBufferFrames;
-    int latencyMs = 0;
+    int latencyMs = SdlSoundOutput::kServerLatencyMs;
     QString text() const
     {
         const QString buffer = QStringLiteral("%1 frames (%2 ms)").arg(frames).arg(frames * 1000.0 / Rate, 0, 'f', 1);
@@ -974,7 +974,7 @@ int main(int argc, char *argv[])
     }
     const Setting chosen;
     if (settings.empty())
-        settings = bench::smoke() ? std::vector<Setting>{chosen} : std::vector<Setting>{{512, 0}, {256, 20}, chosen};
+        settings = bench::smoke() ? std::vector<Setting>{chosen} : std::vector<Setting>{{512, 0}, chosen};
     std::sort(settings.begin(), settings.end());
     settings.erase(std::unique(settings.begin(), settings.end()), settings.end());
     if (!PulseServer::available()) {
@@ -1030,9 +1030,8 @@ int main(int argc, char *argv[])
     std::map<Setting, Figures> game, bare;
     for (const Setting &setting : settings) {
         std::printf("%s (load average %s)\n", qPrintable(setting.text()), qPrintable(loadAverage()));
-        unsetLatency();
-        if (setting.latencyMs > 0)
-            qputenv("PULSE_LATENCY_MSEC", QByteArray::number(setting.latencyMs));
+        // Set for the game too, empty for SDL's own: the game sets its own only where nobody has.
+        qputenv("PULSE_LATENCY_MSEC", setting.latencyMs > 0 ? QByteArray::number(setting.latencyMs) : QByteArray());
         game[setting] = measure({QStringLiteral("game-") + setting.tag(), [setting] {
                                      auto output = std::make_unique<SdlSoundOutput>(
                                          SdlSoundOutput::kIdleGrace, SdlSoundOutput::kReadyWait, setting.frames);
@@ -1043,6 +1042,7 @@ int main(int argc, char *argv[])
                                  }},
                                 p, realtime);
         print(QStringLiteral("game (SdlSoundOutput)"), game[setting]);
+        unsetLatency();
         if (setting.latencyMs > 0)
             qputenv("PULSE_LATENCY_MSEC", QByteArray::number(setting.latencyMs));
         bare[setting] = measure({QStringLiteral("bare-") + setting.tag(),
