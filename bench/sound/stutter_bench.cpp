@@ -246,7 +246,7 @@ public:
         m_fd = fds[0];
         m_thread = std::thread([this] { run(); });
         // Recording once the sink's first block has come: the sounds after this are caught whole.
-        for (int i = 0; i < 200 && frames() == 0; ++i)
+        for (int i = 0; i < 1000 && frames() == 0; ++i) // a generous deadline for a busy machine
             QThread::msleep(10);
         if (frames() == 0)
             qFatal("the sink's monitor gives nothing (parec)");
