@@ -22,9 +22,10 @@
 
 namespace {
 
-// 44.1 kHz 16-bit stereo. The buffer (SdlSoundOutput::kBufferFrames) is also what SDL asks the
-// sound server to keep queued: small enough for the reel tick to reach the sink within 30 ms of its
-// step, large enough not to run dry while other programs keep both cores busy.
+// 44.1 kHz 16-bit stereo. The buffer (SdlSoundOutput::kBufferFrames) sets how often SDL asks for
+// samples, the server's latency (kServerLatencyMs) how much is queued ahead: together small enough for
+// the reel tick to reach the sink within 30 ms of its step, large enough not to run dry while other
+// programs keep both cores busy.
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr SDL_AudioFormat kFormat = AUDIO_S16SYS;
@@ -96,6 +97,10 @@ SdlSoundOutput::SdlSoundOutput(std::chrono::milliseconds idleGrace, std::chrono:
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Zandavo");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Zandavo");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "game");
+    // SDL 2.26 has no setting for the latency it asks of PulseAudio; libpulse takes it from the
+    // environment when a stream is made (on the worker, from now on). A value the user set wins.
+    if (!qEnvironmentVariableIsSet("PULSE_LATENCY_MSEC"))
+        qputenv("PULSE_LATENCY_MSEC", QByteArray::number(kServerLatencyMs));
     sdl.unlock();
     // The driver is started on the worker too: connecting to a sound server that hangs must hold
     // nobody but the worker.

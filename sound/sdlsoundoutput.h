@@ -31,8 +31,13 @@ public:
     /// sound server), before it is silent and timed by the clock. A device comes up in 5 to 25 ms on
     /// PulseAudio, a few hundred on a machine under heavy load.
     static constexpr std::chrono::milliseconds kReadyWait{1000};
-    /// Frames a buffer, chosen by measurement on a loaded machine (docs/performance.md).
-    static constexpr int kBufferFrames = 512;
+    /// Frames a buffer, and the latency asked of a PulseAudio server, chosen together by measurement
+    /// on a loaded machine (docs/performance.md): SDL 2.26 mixes half a buffer at a time (128 frames,
+    /// 2.9 ms, how late a sound can start) and, left alone, asks the server for about 10 ms, which a
+    /// busy desktop's scheduler outlasts; 20 ms rides that out and keeps the reel tick within 30 ms of
+    /// its step.
+    static constexpr int kBufferFrames = 256;
+    static constexpr int kServerLatencyMs = 20;
 
     /// Starts SDL's audio driver on the worker; the device itself is opened by the first sound.
     /// Without a usable driver or device it falls back to SDL's silent "dummy" driver, saying so in

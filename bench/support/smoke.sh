@@ -33,6 +33,8 @@ else
   "$@" 2>&1 | tee "$work/output"
 fi
 status=${PIPESTATUS[0]}
+# A benchmark that finds a tool it needs missing says so and skips.
+[ "$status" -eq 77 ] && exit 77
 if [ "$status" -ne 0 ]; then
   echo "!! the benchmark ended with status $status"
   exit 1

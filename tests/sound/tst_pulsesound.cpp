@@ -3,8 +3,9 @@
 // The sound output on a private PulseAudio server through SDL's pulseaudio driver: what a round plays
 // reaches the sink, the sink suspends once the game idles, a server that goes away or hangs (stopped
 // by SIGSTOP) at start-up or in the middle of a round leaves the round timed and silent, said once,
-// until a server is back; sounds asked for while the device comes up are heard from their start; and
-// the mixer shows the stream by the game's name, icon and role.
+// until a server is back; sounds asked for while the device comes up are heard from their start; the
+// stream keeps the latency chosen for a busy desktop, or the user's own; and the mixer shows the stream
+// by the game's name, icon and role.
 
 #include "sound/pulseserver.h"
 #include "sound/soundmodule.h"
@@ -84,6 +85,8 @@ private slots:
     void soundsWaitForTheDeviceComingUp();
     void hungServerLeavesTheRoundTimedAndSilent_data();
     void hungServerLeavesTheRoundTimedAndSilent();
+    void serverLatency_data();
+    void serverLatency();
     void streamIsNamed();
 
 private:
@@ -316,6 +319,71 @@ void TestPulseSound::hungServerLeavesTheRoundTimedAndSilent()
     QVERIFY2(ours.size() == 2, qPrintable(ours.join(QLatin1Char('\n'))));
     QVERIFY2(ours[0].startsWith(QLatin1String("zandavo: the sound device does not answer")), qPrintable(ours[0]));
     QVERIFY2(ours[1].startsWith(QLatin1String("zandavo: sound is back (pulseaudio)")), qPrintable(ours[1]));
+}
+
+// The audio queued at the server for the stream playing now, in ms, as `pactl list sink-inputs` says;
+// -1 without a stream.
+static double bufferLatencyMs()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+    if (!pactl.waitForFinished(5000))
+        return -1;
+    static const QRegularExpression line(QStringLiteral("Buffer Latency: (\\d+) usec"));
+    const QRegularExpressionMatch match = line.match(QString::fromUtf8(pactl.readAllStandardOutput()));
+    return match.hasMatch() ? match.captured(1).toDouble() / 1000 : -1;
+}
+
+void TestPulseSound::serverLatency_data()
+{
+    QTest::addColumn<QByteArray>("usersLatency"); // PULSE_LATENCY_MSEC; empty: not set
+    QTest::addColumn<bool>("large");
+    // The game's own: never more queued than its 20 ms and what is on its way.
+    QTest::newRow("the game's") << QByteArray() << false;
+    QTest::newRow("the user's wins") << QByteArray("300") << true;
+}
+
+void TestPulseSound::serverLatency()
+{
+    QFETCH(QByteArray, usersLatency);
+    QFETCH(bool, large);
+    const QByteArray before = qgetenv("PULSE_LATENCY_MSEC");
+    const bool wasSet = qEnvironmentVariableIsSet("PULSE_LATENCY_MSEC");
+    if (usersLatency.isEmpty())
+        qunsetenv("PULSE_LATENCY_MSEC");
+    else
+        qputenv("PULSE_LATENCY_MSEC", usersLatency);
+    {
+        SdlSoundOutput output(kGrace);
+        output.open(pathOf(7));
+        output.play(false);
+        QTRY_VERIFY_WITH_TIMEOUT(bufferLatencyMs() >= 0, 10000);
+        if (large) {
+            // Filled to far more than the game asks for once the client has caught up, the sound
+            // played again while it has not.
+            QDeadlineTimer deadline(20000);
+            double most = 0;
+            while (most <= 60 && !deadline.hasExpired()) {
+                output.open(pathOf(7));
+                output.play(false);
+                for (int i = 0; i < 20 && most <= 60; ++i) {
+                    most = std::max(most, bufferLatencyMs());
+                    QThread::msleep(50);
+                }
+            }
+            QVERIFY2(most > 60, qPrintable(QStringLiteral("at most %1 ms queued").arg(most)));
+        } else {
+            for (int i = 0; i < 10; ++i) {
+                const double ms = bufferLatencyMs();
+                QVERIFY2(ms < 60, qPrintable(QStringLiteral("%1 ms queued").arg(ms)));
+                QThread::msleep(50);
+            }
+        }
+    }
+    if (wasSet)
+        qputenv("PULSE_LATENCY_MSEC", before);
+    else
+        qunsetenv("PULSE_LATENCY_MSEC");
 }
 
 void TestPulseSound::streamIsNamed()
