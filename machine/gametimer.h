@@ -31,6 +31,9 @@ public:
     int interval() const override { return m_interval; }
     void setInterval(int ms) override;
 
+    /// When the next tick is due, in nanoseconds of std::chrono::steady_clock; meaningless while off.
+    qint64 deadline() const { return m_deadline; }
+
 private:
     void restart();
     void arm();

@@ -98,7 +98,9 @@ SdlSoundOutput::SdlSoundOutput(std::chrono::milliseconds idleGrace, std::chrono:
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Zandavo");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "game");
     // SDL 2.26 has no setting for the latency it asks of PulseAudio; libpulse takes it from the
-    // environment when a stream is made (on the worker, from now on). A value the user set wins.
+    // environment when a stream is made (on the worker, from now on). A value the user set wins; the
+    // game sets it before its threads start (soundmodule::describeStream), so this is for outputs
+    // made without it.
     if (!qEnvironmentVariableIsSet("PULSE_LATENCY_MSEC"))
         qputenv("PULSE_LATENCY_MSEC", QByteArray::number(kServerLatencyMs));
     sdl.unlock();

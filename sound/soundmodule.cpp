@@ -3,6 +3,7 @@
 #include "sound/soundmodule.h"
 
 #include "core/errors.h"
+#include "sound/sdlsoundoutput.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -76,6 +77,9 @@ void describeStream()
 {
     ::setenv("PULSE_PROP_application.icon_name", "io.github.zandavo.zandavo", 0);
     ::setenv("PULSE_PROP_media.role", "game", 0);
+    // The latency the output asks of PulseAudio, set here before any thread runs: the output would
+    // otherwise set it on its loader thread while others may read the environment.
+    ::setenv("PULSE_LATENCY_MSEC", QByteArray::number(SdlSoundOutput::kServerLatencyMs).constData(), 0);
 }
 
 QStringList candidates()

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <chrono>
+
 class ReelsTest : public QObject {
     Q_OBJECT
 private slots:
@@ -338,27 +340,18 @@ void ReelsTest::missingTickSoundIsReportedOnceAndTheReelStillStops()
 
 namespace {
 
-/// Milliseconds from enabling a fresh 200 ms timer to its first tick, with poke applied 120 ms in.
-qint64 firstTickAfter(const std::function<void(GameTimer &)> &poke)
+constexpr qint64 NsPerMs = 1'000'000;
+
+qint64 nowNs()
 {
-    GameTimer timer(QStringLiteral("probe"), 200);
-    QElapsedTimer clock;
-    qint64 tickedAt = -1;
-    timer.onTimer = [&] {
-        if (tickedAt < 0)
-            tickedAt = clock.elapsed();
-    };
-    clock.start();
-    timer.setEnabled(true);
-    QTest::qWait(120);
-    if (tickedAt < 0)
-        poke(timer);
-    if (!QTest::qWaitFor([&] { return tickedAt >= 0; }, 2000))
-        return -1;
-    return tickedAt;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace
+
+// The timer's countdown is checked on its deadline, which the clock readings around a change bound
+// exactly however late the machine runs; the ticks themselves are only checked not to come early.
 
 void ReelsTest::timerKeepsItsCountdownWhenNothingChanges_data()
 {
@@ -370,21 +363,45 @@ void ReelsTest::timerKeepsItsCountdownWhenNothingChanges_data()
 void ReelsTest::timerKeepsItsCountdownWhenNothingChanges()
 {
     QFETCH(int, what);
-    const qint64 at = firstTickAfter([what](GameTimer &t) {
-        if (what == 0)
-            t.setEnabled(true);
-        else
-            t.setInterval(200);
-    });
-    // A restart would put the tick near 320 ms.
-    QVERIFY2(at >= 180 && at < 290, qPrintable(QString::number(at)));
+    GameTimer timer(QStringLiteral("probe"), 200);
+    qint64 tickedAt = -1;
+    timer.onTimer = [&] {
+        if (tickedAt < 0)
+            tickedAt = nowNs();
+    };
+    const qint64 before = nowNs();
+    timer.setEnabled(true);
+    const qint64 due = timer.deadline();
+    QVERIFY(due >= before + 200 * NsPerMs);
+    QTest::qWait(20);
+    if (what == 0)
+        timer.setEnabled(true);
+    else
+        timer.setInterval(200);
+    QCOMPARE(timer.deadline(), due); // a restart would have moved it on
+    QTRY_VERIFY_WITH_TIMEOUT(tickedAt >= 0, 10000);
+    QVERIFY2(tickedAt >= due, "ticked before its time");
 }
 
 void ReelsTest::timerRestartsItsCountdownOnANewInterval()
 {
-    // 150 ms counted from the change: near 270 ms, neither at the old 200 nor at once.
-    const qint64 at = firstTickAfter([](GameTimer &t) { t.setInterval(150); });
-    QVERIFY2(at >= 255 && at < 400, qPrintable(QString::number(at)));
+    // 150 ms counted from the change: neither at the old deadline nor at once.
+    GameTimer timer(QStringLiteral("probe"), 200);
+    qint64 tickedAt = -1;
+    timer.onTimer = [&] {
+        if (tickedAt < 0)
+            tickedAt = nowNs();
+    };
+    timer.setEnabled(true);
+    QTest::qWait(20);
+    const qint64 before = nowNs();
+    timer.setInterval(150);
+    const qint64 after = nowNs();
+    const qint64 due = timer.deadline();
+    QVERIFY2(due >= before + 150 * NsPerMs && due <= after + 150 * NsPerMs,
+             qPrintable(QStringLiteral("due %1 ms after the change").arg((due - before) / NsPerMs)));
+    QTRY_VERIFY_WITH_TIMEOUT(tickedAt >= 0, 10000);
+    QVERIFY2(tickedAt >= due, "ticked before its time");
 }
 
 void ReelsTest::newIntervalFromItsOwnTickCountsFromThatTick()
@@ -392,21 +409,26 @@ void ReelsTest::newIntervalFromItsOwnTickCountsFromThatTick()
     // A slowing reel sets the next gap at the end of a step; the gap still runs from the step, so
     // however long the step took, the steps come at the gaps the player should feel.
     GameTimer timer(QStringLiteral("probe"), 30);
-    QElapsedTimer clock;
+    qint64 firstDue = 0, enteredAt = 0, nextDue = 0;
     QList<qint64> ticks;
     timer.onTimer = [&] {
-        ticks << clock.elapsed();
+        ticks << nowNs();
         if (ticks.size() == 1) {
+            enteredAt = ticks.first();
             QThread::msleep(40); // a slow step
             timer.setInterval(100);
+            nextDue = timer.deadline();
         }
     };
-    clock.start();
     timer.setEnabled(true);
-    QTRY_VERIFY(ticks.size() >= 2);
+    firstDue = timer.deadline();
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 2, 10000);
     timer.setEnabled(false);
-    const qint64 gap = ticks[1] - ticks[0];
-    QVERIFY2(gap >= 95 && gap < 130, qPrintable(QString::number(gap)));
+    // From the tick, which came at its due time or later but before its handler began; not from the
+    // end of the slow step, 40 ms on.
+    QVERIFY2(nextDue >= firstDue + 100 * NsPerMs && nextDue <= enteredAt + 100 * NsPerMs,
+             qPrintable(QStringLiteral("next due %1 ms after the step began").arg((nextDue - enteredAt) / NsPerMs)));
+    QVERIFY2(ticks[1] >= nextDue, "ticked before its time");
 }
 
 void ReelsTest::disabledTimerStaysQuiet()
@@ -423,7 +445,8 @@ void ReelsTest::disabledTimerStaysQuiet()
     // Switched on, then off from inside its own tick, it ticks exactly once.
     timer.onTimer = [&] { ++ticks; timer.setEnabled(false); };
     timer.setEnabled(true);
-    QTest::qWait(80);
+    QTRY_COMPARE_WITH_TIMEOUT(ticks, 1, 10000);
+    QTest::qWait(60);
     QCOMPARE(ticks, 1);
 }
 
