@@ -52,7 +52,8 @@ public:
         if (!opened.isEmpty())
             played.push_back({opened, wait});
     }
-    QStringList paths() const
+    QStringList paths() const { return pathsOf(played); }
+    static QStringList pathsOf(const std::vector<Played> &played)
     {
         QStringList list;
         for (const auto &p : played)

@@ -30,13 +30,7 @@ public:
         if (wait && afterWaited)
             afterWaited(m_opened);
     }
-    QStringList paths() const
-    {
-        QStringList list;
-        for (const auto &p : played)
-            list << p.path;
-        return list;
-    }
+    QStringList paths() const { return FakeSound::pathsOf(played); }
 
     SdlSoundOutput real;
     QStringList asked;
