@@ -32,15 +32,12 @@ void RealTimeRoundTest::initTestCase()
 
 void RealTimeRoundTest::roundFromPlayToSpokenBalance()
 {
-    GameFixture game; // only for its working directory and the fakes other than sound
-    WatchedOutput sound;
-    QCOMPARE(sound.real.driverName(), QStringLiteral("dummy"));
+    WatchedOutput sound; // made first, so that it outlives the window that plays through it
     GameTimers timers; // the game's own: this round runs in real time
-    const Platform platform{&game.dialogs, &sound, &game.clock, &timers};
-    TGlForm form(platform);
-    form.show();
-    QApplication::setActiveWindow(&form);
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    GameFixture game; // only for its working directory and the fakes other than sound
+    QCOMPARE(sound.real.driverName(), QStringLiteral("dummy"));
+    game.start(&sound, &timers);
+    TGlForm &form = game.form();
     QVERIFY(newPlayer(form));
 
     bool boxUpDuringEvaluationSound = true;

@@ -73,14 +73,11 @@ void SpokenBalanceTest::readOutIsTheBalanceShown()
     PulseServer server;
     QVERIFY2(server.start(), qPrintable(server.error()));
 
+    WatchedOutput sound; // made first, so that it outlives the window that plays through it
     GameFixture game; // the working directory with the game's recordings, the timers and the fakes but sound
-    WatchedOutput sound;
     QCOMPARE(sound.real.driverName(), QStringLiteral("pulseaudio"));
-    const Platform platform{&game.dialogs, &sound, &game.clock, &game.timers};
-    TGlForm form(platform);
-    form.show();
-    QApplication::setActiveWindow(&form);
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    game.start(&sound);
+    TGlForm &form = game.form();
     QVERIFY(newPlayer(form));
 
     // The recording starts once the evaluation sound has ended: the read-out follows at the next

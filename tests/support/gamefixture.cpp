@@ -37,9 +37,9 @@ GameFixture::~GameFixture()
     QDir::setCurrent(m_previousDir);
 }
 
-void GameFixture::start()
+void GameFixture::start(SoundOutput *realSound, Timers *realTimers)
 {
-    Platform platform{&dialogs, &sound, &clock, &timers};
+    Platform platform{&dialogs, realSound ? realSound : &sound, &clock, realTimers ? realTimers : &timers};
     m_form = std::make_unique<TGlForm>(platform);
     m_printForm = std::make_unique<TPrintForm>(m_form.get(), &printer);
     m_infoForm = std::make_unique<TInfoForm>(m_form.get());

@@ -22,8 +22,9 @@ public:
     explicit GameFixture(const QByteArray *sav = nullptr);
     ~GameFixture();
 
-    /// Creates the three windows and shows the main window, which runs start-up.
-    void start();
+    /// Creates the three windows and shows the main window, which runs start-up. A test of the real
+    /// sound path or the game's own timers hands in its own in place of the fakes.
+    void start(SoundOutput *realSound = nullptr, Timers *realTimers = nullptr);
     /// Closes the main window (as its close box does).
     void close();
 
