@@ -93,9 +93,15 @@ struct Name {
     const char *text;
     void (*bind)(Ui &, QWidget *) = nullptr;
     Type type = Type::None;
+    /// Whether bind is set, for the tables' checks: comparing a function's address is no constant
+    /// expression for the compiler under the sanitizers.
+    bool binds = false;
 
     constexpr Name(const char *name) : text(name) {}
-    constexpr Name(const char *name, void (*binder)(Ui &, QWidget *), Type held) : text(name), bind(binder), type(held) {}
+    constexpr Name(const char *name, void (*binder)(Ui &, QWidget *), Type held)
+        : text(name), bind(binder), type(held), binds(true)
+    {
+    }
 };
 
 template <typename M> struct MemberPointee;
@@ -185,7 +191,7 @@ constexpr bool parentsBefore(std::span<const Row> rows)
 constexpr bool typesFit(std::span<const Row> rows)
 {
     for (const Row &row : rows) {
-        if (row.name.bind && row.name.type != creates(row.kind))
+        if (row.name.binds && row.name.type != creates(row.kind))
             return false;
     }
     return true;
@@ -196,7 +202,7 @@ constexpr int boundRows(std::span<const Row> rows)
 {
     int n = 0;
     for (const Row &row : rows)
-        n += row.name.bind != nullptr;
+        n += row.name.binds;
     return n;
 }
 
