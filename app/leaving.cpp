@@ -3,7 +3,7 @@
 #include "app/leaving.h"
 
 #include "app/singleinstance.h"
-#include "sound/soundmodule.h"
+#include "app/soundmodule.h"
 
 #include <QWidget>
 

@@ -13,7 +13,7 @@
 #include "app/startfailure.h"
 #include "cheque/chequeprinter.h"
 #include "machine/gametimer.h"
-#include "sound/soundmodule.h"
+#include "app/soundmodule.h"
 
 #include <QApplication>
 

@@ -5,7 +5,7 @@
 // or stood in for by a silent output that keeps the sounds' times.
 
 #include "core/errors.h"
-#include "sound/soundmodule.h"
+#include "app/soundmodule.h"
 #include "sound/stderrcapture.h"
 #include "sound/testwav.h"
 #include "support/fakes.h"

@@ -13,7 +13,7 @@
 #include "sound/effects.h"
 #include "sound/mediaplayer.h"
 #include "sound/pulseserver.h"
-#include "sound/soundmodule.h"
+#include "app/soundmodule.h"
 #include "support/fakes.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 // by the game's name, icon and role.
 
 #include "sound/pulseserver.h"
-#include "sound/soundmodule.h"
+#include "app/soundmodule.h"
 #include "sound/sdlsoundoutput.h"
 #include "sound/segments.h"
 #include "sound/stderrcapture.h"

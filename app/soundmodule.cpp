@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 Zandavo developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sound/soundmodule.h"
+#include "app/soundmodule.h"
 
 #include "core/errors.h"
 #include "sound/sdlsoundoutput.h"
@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QPointer>
 #include <QWidget>
 #include <QtEndian>
@@ -17,8 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
-
-#include <dlfcn.h>
 
 namespace soundmodule {
 
@@ -101,16 +100,13 @@ std::unique_ptr<SoundOutput> load(const QStringList &candidates)
     for (const QString &path : candidates) {
         if (!QFileInfo::exists(path))
             continue;
-        // Kept loaded for good: the output's code lives in it.
-        void *module = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!module) {
-            failure = QString::fromLocal8Bit(::dlerror());
-            continue;
-        }
+        // Kept loaded for good: the output's code lives in it, and QLibrary never unloads on its own.
+        QLibrary module(path);
+        module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
         using Entry = SoundOutput *();
-        auto *entry = reinterpret_cast<Entry *>(::dlsym(module, kEntry));
+        auto *entry = reinterpret_cast<Entry *>(module.resolve(kEntry));
         if (!entry) {
-            failure = QString::fromLocal8Bit(::dlerror());
+            failure = module.errorString();
             continue;
         }
         return std::unique_ptr<SoundOutput>(entry());

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The SDL sound output lives in a module of its own, zandavo_sound_sdl.so beside the program, loaded
-// once the window is up: SDL and the libraries it brings stay off the start-up path.
+// with QLibrary once the window is up: SDL and the libraries it brings stay off the start-up path.
 
 #include "sound/deferredsoundoutput.h"
 
