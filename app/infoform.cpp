@@ -73,7 +73,7 @@ void TInfoForm::showEvent(QShowEvent *event)
 
 void TInfoForm::FormShow(QObject *)
 {
-    Label10->setText(m_glForm->component<QLineEdit>(QStringLiteral("ErhalterEdit"))->text());
+    Label10->setText(m_glForm->ui().ErhalterEdit->text());
 }
 
 void TInfoForm::BitBtn1Click(QObject *)

@@ -7,7 +7,7 @@
 #include "app/glform.h"
 #include "app/messageboxes.h"
 #include "cheque/chequeprinter.h"
-#include "machine/gametimer.h"
+#include "machine/ticker.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -49,8 +49,9 @@ TPrintForm::TPrintForm(TGlForm *glForm, ChequePrinter *printer)
     Label3 = qobject_cast<QLabel *>(m_controls.value(QStringLiteral("label3")));
     Label4 = qobject_cast<QLabel *>(m_controls.value(QStringLiteral("label4")));
     Label7 = qobject_cast<QLabel *>(m_controls.value(QStringLiteral("label7")));
-    Timer = new GameTimer(QStringLiteral("Timer"), 1, this);
-    Timer->onTimer = [this] { m_glForm->guard([&] { TimerTimer(Timer); }); };
+    // The window's timers, like the main window's: real in the game, turned by hand in tests.
+    Timer = glForm->platform().timers->make(QStringLiteral("Timer"), 1, this);
+    Timer->onTimer = [this] { m_glForm->guard([&] { TimerTimer(this); }); };
     // Outer size 456 x 312 at 107, 100; the client area is what a frame leaves of it.
     setGeometry(107, 100, 448, 285);
 }
@@ -96,7 +97,7 @@ void TPrintForm::FormShow(QObject *)
     setLabel(Label1, m_cheque.payee);
     setLabel(Label3, m_cheque.amount + QStringLiteral("  Dollars"));
     setLabel(Label4, m_cheque.date);
-    setLabel(Label7, m_glForm->component<QLineEdit>(QStringLiteral("ErhalterEdit"))->text() + QStringLiteral("-Dollars"));
+    setLabel(Label7, m_glForm->ui().ErhalterEdit->text() + QStringLiteral("-Dollars"));
     QImage image(size(), QImage::Format_RGB32);
     image.setDotsPerMeterX(qRound(ScreenDpi / 0.0254));
     image.setDotsPerMeterY(qRound(ScreenDpi / 0.0254));

@@ -13,9 +13,9 @@
 #include "core/errors.h"
 
 class ChequePrinter;
-class GameTimer;
 class QLabel;
 class TGlForm;
+class Ticker;
 
 class TPrintForm : public QWidget {
     Q_OBJECT
@@ -29,7 +29,7 @@ public:
     void TimerTimer(QObject *Sender);
 
     QLabel *Label1 = nullptr, *Label3 = nullptr, *Label4 = nullptr, *Label7 = nullptr;
-    GameTimer *Timer = nullptr;
+    Ticker *Timer = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

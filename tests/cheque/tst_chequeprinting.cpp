@@ -244,7 +244,7 @@ ChequePrintingTest::Outcome ChequePrintingTest::withdraw(const QString &amount)
     form.ui().OkgetButton->click();
     const Outcome outcome{game.dialogs.errors, form.ui().PunkteEdit->text(), form.ui().getPanel->isVisible(), cheque.isVisible()};
     if (cheque.Timer->enabled())
-        cheque.TimerTimer(cheque.Timer);
+        ui::tick(cheque.Timer);
     return outcome;
 }
 

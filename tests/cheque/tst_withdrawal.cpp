@@ -188,7 +188,7 @@ void WithdrawalTest::chequeShowsPlayerRecipientDateAndAmount()
     QVERIFY(cheque.isVisible());
     QVERIFY(cheque.Timer->enabled());
     QCOMPARE(cheque.Timer->interval(), 1);
-    cheque.TimerTimer(cheque.Timer);
+    QVERIFY(ui::tick(cheque.Timer)); // its one tick hides it
     QVERIFY(!cheque.isVisible());
     QVERIFY(!cheque.Timer->enabled());
     QVERIFY(!form.ui().getPanel->isVisible());
@@ -263,7 +263,7 @@ void WithdrawalTest::secondWithdrawalWhileChequeIsUpPrintsAgain()
     QVERIFY(cheque.isVisible());
     QVERIFY(cheque.Timer->enabled());
     QVERIFY(game.dialogs.errors.isEmpty());
-    cheque.TimerTimer(cheque.Timer);
+    QVERIFY(ui::tick(cheque.Timer)); // its one tick hides it
     QVERIFY(!cheque.isVisible());
 }
 
