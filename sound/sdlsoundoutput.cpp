@@ -17,6 +17,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +37,24 @@ constexpr std::size_t kQueueSize = 64;
 
 // No sound of the game comes near this; larger files are not worth loading into memory.
 constexpr std::int64_t kMaxFileSize = 16 * 1024 * 1024;
+
+// The realtime priority asked for SDL's audio thread: the lowest, below a sound server's own threads.
+constexpr int kAudioThreadPriority = 1;
+
+// Asks for realtime scheduling for the calling thread, SDL's audio thread: SDL runs it at nice -20,
+// which a busy desktop still delays by 20 ms and more, past what is queued at the server, and a hole
+// is heard; a realtime thread wakes within a few milliseconds however busy the cores are. The
+// callback only copies samples, so it can never hog a core. Directly where the user may (root, a
+// realtime limit), else through RealtimeKit as sound servers do (SDL's call); where neither is
+// allowed the thread keeps SDL's nice -20. Not inherited by a fork.
+void askForRealtime()
+{
+    sched_param param{};
+    param.sched_priority = kAudioThreadPriority;
+    if (pthread_setschedparam(pthread_self(), SCHED_RR | SCHED_RESET_ON_FORK, &param) == 0)
+        return;
+    SDL_LinuxSetThreadPriorityAndPolicy(Sint64(::gettid()), SDL_THREAD_PRIORITY_LOW, SCHED_RR);
+}
 
 // A waited sound whose device stopped pulling samples (unplugged, stalled) still ends this long after its length.
 constexpr std::chrono::seconds kStallGrace{1};
@@ -563,6 +583,12 @@ void SdlSoundOutput::audioCallback(void *self, std::uint8_t *stream, int len)
 // Runs on SDL's audio thread: copies only, never allocates.
 void SdlSoundOutput::fill(std::uint8_t *stream, int len)
 {
+    // Once for each of SDL's audio threads (a device opened again gets a new one).
+    static thread_local bool realtimeAsked = false;
+    if (!realtimeAsked) {
+        realtimeAsked = true;
+        askForRealtime();
+    }
     const auto wanted = static_cast<std::size_t>(len);
     const auto now = std::chrono::steady_clock::now();
     std::size_t copied = 0;

@@ -8,13 +8,17 @@
 #include "sound/sdlsoundoutput.h"
 #include "sound/testwav.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 #include <thread>
 #include <vector>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -29,6 +33,18 @@ qint64 msecsToPlay(SdlSoundOutput &output, bool wait)
     timer.start();
     output.play(wait);
     return timer.elapsed();
+}
+
+// The scheduling policy of SDL's audio thread (named SDLAudioP<n>), or -1 while there is none.
+int audioThreadPolicy()
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("SDLAudioP"))
+            return ::sched_getscheduler(tid.toInt());
+    }
+    return -1;
 }
 
 } // namespace
@@ -49,6 +65,7 @@ private slots:
     void playWithNothingOpenDoesNothing();
     void deviceOnlyWhileSoundsPlay();
     void outputsComeAndGoTogether();
+    void audioThreadRealtimeWhereAllowed();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -238,6 +255,34 @@ void TestSdlSoundOutput::deviceOnlyWhileSoundsPlay()
 // the next one comes up: each starts and stops SDL's one audio subsystem on its own worker, and
 // each still plays its sounds for their length. (Under ThreadSanitizer, scripts/sanitize.sh thread,
 // SDL started from two threads at once is reported.)
+// SDL's audio thread asks for realtime scheduling, so that a desktop busy on every core does not
+// starve it into a hole in the sound; not inherited by a program it might start. Where the user may
+// not have it, it keeps what SDL gave it, and sounds play the same.
+void TestSdlSoundOutput::audioThreadRealtimeWhereAllowed()
+{
+    bool allowed = false;
+    std::thread([&] {
+        sched_param param{};
+        param.sched_priority = 1;
+        allowed = ::pthread_setschedparam(::pthread_self(), SCHED_RR, &param) == 0;
+    }).join();
+
+    m_output->open(kLong);
+    m_output->play(false);
+    QTRY_VERIFY_WITH_TIMEOUT(m_output->deviceOpen(), 60000);
+    if (allowed) {
+        QTRY_COMPARE_WITH_TIMEOUT(audioThreadPolicy() & ~SCHED_RESET_ON_FORK, SCHED_RR, 60000);
+        QVERIFY(audioThreadPolicy() & SCHED_RESET_ON_FORK);
+    }
+    // Either way the sound goes on, and a waited one takes its length.
+    QVERIFY(testwav::writeLevel("data/tick.wav", 50, 8000));
+    m_output->open("data/tick.wav");
+    QVERIFY(msecsToPlay(*m_output, true) >= 50 * 8 / 10);
+    if (!allowed)
+        QSKIP("this process may not have realtime scheduling itself (it may still come through RealtimeKit): "
+              "checked only that sounds play as before");
+}
+
 void TestSdlSoundOutput::outputsComeAndGoTogether()
 {
     QVERIFY(testwav::writeLevel("data/tick.wav", 50, 8000));
