@@ -18,8 +18,8 @@
 #   Only those targets are built.
 # all: both, one after the other; fails if either did.
 #
-# The address build takes a while (every file twice as slow to compile); the suite about three
-# times its usual time. The thread build is a tenth of it.
+# The address build takes a while (at -O1, without full debug information, still slower to compile
+# than the usual build); the suite about three times its usual time. The thread build is a tenth of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=address
@@ -33,8 +33,10 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 export QT_QPA_PLATFORM=offscreen
 
 run_address() {
+  # -O1 with line tables only: all a report needs (file and line of each frame), and far less work
+  # for the compiler than the usual -O2 -g.
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
-    -DZANDAVO_SANITIZE=address >/dev/null
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DZANDAVO_SANITIZE=address >/dev/null
   ninja -C build-asan
   local asan=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
   export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
