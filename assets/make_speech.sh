@@ -35,16 +35,18 @@ calc() { awk "BEGIN { printf \"%.6f\", $* }"; }
 #   are said together ("_" between them), so that a piece can come from a word inside a phrase.
 # "ty" comes from "twenty five": at the end of a phrase it is drawn out, and glued before "thousand"
 # or "million" it was heard as "ty eight".
-# "hundred", "thousand", "million" and "billion" always follow a word, so they come from after one
-# ("nine thousand"): said alone, each starts with a fade-in from silence that Festival counts as its
-# first phone; glued after a word, that near-silence is a stop's closure to a listener, and "sixty
-# thousand" was heard as "sixty eight thousand".
+# "thousand" and "million" always follow a word, so they come from after one: said alone, each
+# starts with a fade-in from silence that Festival counts as its first phone ("th", "m"); glued
+# after a word, that near-silence is a stop's closure to a listener, and "sixty thousand" was heard
+# as "sixty eight thousand". "hundred" and "billion" stay as said alone: their "h" and "b" may
+# start from silence, and "hundred" cut from "nine hundred" starts with the end of the "n" and
+# was heard as "hundred two" before "thousand".
 # "nine" comes from "nine million": said alone it ends drawn out (a long "ay", then a long, fading
 # "n"), and glued before a word it was heard as "ninety" ("ninety million" for "nine million").
 PIECES=(
     one:one:all two:two:all three:three:all four:four:all five:five:all six:six:all
     seven:seven:all eight:eight:all nine:nine_million:1-3 ten:ten:all eleven:eleven:all twelve:twelve:all
-    hundred:nine_hundred:4-10 thousand:nine_thousand:4-9 million:nine_million:4-9 billion:nine_billion:4-9
+    hundred:hundred:all thousand:nine_thousand:4-9 million:nine_million:4-9 billion:billion:all
     minus:minus:all more:more:all gehassig:nothing:all
     thir:thirteen:1-2 teen:thirteen:3-5 fif:fifteen:1-3 twen:twenty:1-4 ty:twenty_five:5-6
 )
