@@ -35,10 +35,18 @@ calc() { awk "BEGIN { printf \"%.6f\", $* }"; }
 #   are said together ("_" between them), so that a piece can come from a word inside a phrase.
 # "ty" comes from "twenty five": at the end of a phrase it is drawn out, and glued before "thousand"
 # or "million" it was heard as "ty eight".
+# "thousand" and "million" always follow a word, so they come from after one: said alone, each
+# starts with a fade-in from silence that Festival counts as its first phone ("th", "m"); glued
+# after a word, that near-silence is a stop's closure to a listener, and "sixty thousand" was heard
+# as "sixty eight thousand". "hundred" and "billion" stay as said alone: their "h" and "b" may
+# start from silence, and "hundred" cut from "nine hundred" starts with the end of the "n" and
+# was heard as "hundred two" before "thousand".
+# "nine" comes from "nine million": said alone it ends drawn out (a long "ay", then a long, fading
+# "n"), and glued before a word it was heard as "ninety" ("ninety million" for "nine million").
 PIECES=(
     one:one:all two:two:all three:three:all four:four:all five:five:all six:six:all
-    seven:seven:all eight:eight:all nine:nine:all ten:ten:all eleven:eleven:all twelve:twelve:all
-    hundred:hundred:all thousand:thousand:all million:million:all billion:billion:all
+    seven:seven:all eight:eight:all nine:nine_million:1-3 ten:ten:all eleven:eleven:all twelve:twelve:all
+    hundred:hundred:all thousand:nine_thousand:4-9 million:nine_million:4-9 billion:billion:all
     minus:minus:all more:more:all gehassig:nothing:all
     thir:thirteen:1-2 teen:thirteen:3-5 fif:fifteen:1-3 twen:twenty:1-4 ty:twenty_five:5-6
 )
@@ -52,8 +60,9 @@ declare -A FIRST_MS LAST_MS  # how long the first and the last phone of a piece 
 for entry in "${PIECES[@]}"; do
     IFS=: read -r name word phones <<<"$entry"
     word=${word//_/ }
-    # the start of the first phone is where the segment before it ends
-    read -r from to list first last < <(grep "^$word " "$TMP/segments.txt" | cut -c $((${#word} + 2))- | tr ' ' '\n' | awk -F: -v want="$phones" '
+    # the start of the first phone is where the segment before it ends; the line of this very
+    # phrase: the phones follow its words ("nine pau:..." is not "nine million pau:...")
+    read -r from to list first last < <(grep -E "^$word [a-z]+:" "$TMP/segments.txt" | cut -c $((${#word} + 2))- | tr ' ' '\n' | awk -F: -v want="$phones" '
         BEGIN { if (want == "all") { lo = 1; hi = 1e9 } else { split(want, r, "-"); lo = r[1]; hi = r[2] } }
         { if ($1 == "pau") { prev = $2; next }
           k++

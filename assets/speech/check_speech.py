@@ -9,7 +9,7 @@ The sample: every amount 0 to 120, the boundaries of the scales, and RANDOM more
 up to 999 999 999 (as many of each length in digits). Fails below 95% heard exactly, or when a teen
 is heard as a tens word or the reverse ("fifteen" as "fifty").
 
-    check_speech.py [--build DIR] [--pieces DIR] [--random N] [--seed N]
+    check_speech.py [--build DIR] [--pieces DIR] [--random N] [--seed N] [--favour DIGIT]
     check_speech.py --whole [--random N] [--seed N]     Festival says each amount whole (the floor)
     check_speech.py --transcribe FILE...                prints what is heard in each recording
 
@@ -88,7 +88,9 @@ def written(pieces):
     return words
 
 
-def sample(count, seed):
+def sample(count, seed, favour=None):
+    """FAVOUR: each digit of the random amounts is this digit half of the time, so that its words
+    ("nine", "nineteen", "ninety", "nine hundred", "nine million") come in every position."""
     amounts = list(range(0, 121))
     for n in range(3, 9):  # 999 1000 1001, 9999 10000 10001, ... 999999 1000000 1000001, ...
         amounts += [10 ** n - 1, 10 ** n, 10 ** n + 1]
@@ -96,7 +98,14 @@ def sample(count, seed):
     rng = random.Random(seed)
     for i in range(count):
         digits = 1 + i % 9
-        amounts.append(rng.randrange(10 ** (digits - 1) if digits > 1 else 0, 10 ** digits))
+        if favour is None:
+            amounts.append(rng.randrange(10 ** (digits - 1) if digits > 1 else 0, 10 ** digits))
+            continue
+        text = ""
+        for k in range(digits):
+            lowest = 1 if k == 0 and digits > 1 else 0
+            text += str(favour if favour >= lowest and rng.random() < 0.5 else rng.randrange(lowest, 10))
+        amounts.append(int(text))
     return amounts
 
 
@@ -176,6 +185,21 @@ def confusions(expected, heard):
     return found
 
 
+def word_errors(expected, heard):
+    """What the listener got wrong, word by word: "nine million -> ninety million" is "nine -> ninety",
+    a word heard that was not said is "+ eight", one not heard "- eight"."""
+    found = []
+    matcher = difflib.SequenceMatcher(a=expected, b=heard, autojunk=False)
+    for op, a0, a1, b0, b1 in matcher.get_opcodes():
+        if op == "replace":
+            found.append(" ".join(expected[a0:a1]) + " -> " + " ".join(heard[b0:b1]))
+        elif op == "delete":
+            found.append("- " + " ".join(expected[a0:a1]))
+        elif op == "insert":
+            found.append("+ " + " ".join(heard[b0:b1]))
+    return found
+
+
 def run_transcribe(files):
     need("pocketsphinx_batch", "pocketsphinx")
     with tempfile.TemporaryDirectory() as work:
@@ -195,6 +219,8 @@ def main():
     parser.add_argument("--pieces", default=os.path.join(ROOT, "assets", "data"))
     parser.add_argument("--random", type=int, default=300)
     parser.add_argument("--seed", type=int)
+    parser.add_argument("--favour", type=int, choices=range(10), metavar="DIGIT",
+                        help="each digit of the random amounts is DIGIT half of the time")
     parser.add_argument("--whole", action="store_true")
     parser.add_argument("--measure", action="store_true")
     parser.add_argument("--transcribe", nargs="+", metavar="FILE")
@@ -211,7 +237,7 @@ def main():
         fail("the check draws at least 300 amounts at random")
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1 << 31)
     started = time.monotonic()
-    order = game_order(args.build, sample(args.random, seed))
+    order = game_order(args.build, sample(args.random, seed, args.favour))
 
     with tempfile.TemporaryDirectory() as work:
         audio = os.path.join(work, "audio")
@@ -252,20 +278,26 @@ def main():
     exact = 0
     misheard = []
     teen_tens = []
+    errors = {}
     for (amount, pieces, _), words in zip(order, heard):
         expected = written(pieces)
         if amount_of(words) == amount:
             exact += 1
         else:
             misheard.append(f"{amount}: said \"{' '.join(expected)}\", heard \"{' '.join(words)}\"")
+            for e in word_errors(expected, words):
+                errors[e] = errors.get(e, 0) + 1
         teen_tens += [f"{amount}: {c}" for c in confusions(expected, words)]
     percent = 100.0 * exact / len(order)
+    favoured = "" if args.favour is None else f", each digit {args.favour} half of the time"
     print(f"speech check: {what}; {len(order)} amounts (0 to 120, the scale boundaries, "
-          f"{args.random} at random, seed {seed}), {time.monotonic() - started:.0f} s")
+          f"{args.random} at random{favoured}, seed {seed}), {time.monotonic() - started:.0f} s")
     for line in misheard[:args.show]:
         print("  misheard " + line)
     if len(misheard) > args.show:
         print(f"  ... and {len(misheard) - args.show} more")
+    ranked = sorted(errors.items(), key=lambda e: (-e[1], e[0]))
+    print("word errors: " + ("; ".join(f"{e} ({n})" for e, n in ranked) if ranked else "none"))
     print(f"teen/tens confusions: {len(teen_tens)}" + (" (" + "; ".join(teen_tens[:10]) + ")" if teen_tens else ""))
     print(f"intelligibility: {exact}/{len(order)} = {percent:.1f}% heard exactly (needs {NEEDED_PERCENT:.0f}%)")
     if args.measure:
