@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QPointer>
-#include <QWidget>
 #include <QtEndian>
 
 #include <chrono>
@@ -122,18 +121,28 @@ DeferredSoundOutput::Factory loader()
     return [paths = candidates()] { return load(paths); };
 }
 
-void startAfterFirstPaint(QWidget *window, DeferredSoundOutput *sound)
+void startOnFirstInput(QObject *owner, DeferredSoundOutput *sound)
 {
     class Starter final : public QObject {
     public:
-        Starter(QWidget *window, DeferredSoundOutput *sound) : QObject(window), m_sound(sound) {}
-        bool eventFilter(QObject *watched, QEvent *event) override
+        Starter(QObject *owner, DeferredSoundOutput *sound) : QObject(owner), m_sound(sound) {}
+        ~Starter() override { qApp->removeEventFilter(this); }
+        bool eventFilter(QObject *, QEvent *event) override
         {
-            if (event->type() == QEvent::Paint) {
-                watched->removeEventFilter(this);
-                // Queued: runs once the frame has been painted and handed on.
-                QMetaObject::invokeMethod(
-                    this, [this] { m_sound->start(); deleteLater(); }, Qt::QueuedConnection);
+            switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::TouchBegin:
+            case QEvent::TabletPress:
+                // Started as the press comes in: the loading runs on a thread of its own while the
+                // press is handled.
+                qApp->removeEventFilter(this);
+                m_sound->start();
+                deleteLater();
+                break;
+            default:
+                break;
             }
             return false;
         }
@@ -141,7 +150,7 @@ void startAfterFirstPaint(QWidget *window, DeferredSoundOutput *sound)
     private:
         DeferredSoundOutput *m_sound;
     };
-    window->installEventFilter(new Starter(window, sound));
+    qApp->installEventFilter(new Starter(owner, sound));
 }
 
 } // namespace soundmodule
