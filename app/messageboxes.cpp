@@ -5,6 +5,7 @@
 
 #include "app/accessibility.h"
 #include "app/controls.h"
+#include "app/pictures.h"
 
 #include <QApplication>
 #include <QFont>
@@ -114,7 +115,7 @@ QPalette gamePalette()
 void setUpApplication()
 {
     QApplication::setApplicationName(QStringLiteral("Zandavo"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/program.png")));
+    QApplication::setWindowIcon(pictures::windowIcon(QStringLiteral(":/pictures/program.png")));
     // One style and one palette on every desktop: a theme's own would change how the game looks.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(gamePalette());
