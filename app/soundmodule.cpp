@@ -13,9 +13,11 @@
 #include <QPointer>
 #include <QtEndian>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 namespace soundmodule {
@@ -118,7 +120,14 @@ std::unique_ptr<SoundOutput> load(const QStringList &candidates)
 
 DeferredSoundOutput::Factory loader()
 {
-    return [paths = candidates()] { return load(paths); };
+    const QStringList paths = candidates();
+    // A module missing from the install is told now, at start, in the game's log: the loading
+    // itself waits for the player's first press. Nothing is loaded for it; its stand-in is kept.
+    if (std::none_of(paths.begin(), paths.end(), [](const QString &path) { return QFileInfo::exists(path); })) {
+        auto standIn = std::make_shared<std::unique_ptr<SoundOutput>>(load(paths));
+        return [standIn] { return std::move(*standIn); };
+    }
+    return [paths] { return load(paths); };
 }
 
 void startOnFirstInput(QObject *owner, DeferredSoundOutput *sound)

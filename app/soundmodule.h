@@ -32,7 +32,8 @@ QStringList candidates();
 /// Loads the module and makes its output; without the module a silent output that still times
 /// waited sounds, said once on standard error. Safe on any thread.
 std::unique_ptr<SoundOutput> load(const QStringList &candidates);
-/// A factory for DeferredSoundOutput doing the above.
+/// A factory for DeferredSoundOutput doing the above; a module missing from every candidate is said
+/// at once, on the UI thread.
 DeferredSoundOutput::Factory loader();
 /// Starts bringing sound up at the player's first key or button press in any of the game's windows,
 /// ahead of the first sound that press may ask for; a sound asked for sooner brings it up itself.
