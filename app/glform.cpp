@@ -6,6 +6,7 @@
 #include "app/controls.h"
 #include "app/keyboard.h"
 #include "app/messageboxes.h"
+#include "app/pictures.h"
 #include "app/windowstates.h"
 #include "core/errors.h"
 #include "machine/ticker.h"
@@ -27,7 +28,7 @@ TGlForm::TGlForm(const Platform &platform, QWidget *parent)
     setObjectName(QStringLiteral("GlForm"));
     setPalette(gamePalette());
     setWindowTitle(QStringLiteral("Zandavo 3.0"));
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/glform.png")));
+    setWindowIcon(pictures::windowIcon(QStringLiteral(":/pictures/glform.png")));
     QFont font(QStringLiteral("System"));
     font.setPixelSize(13);
     setFont(font);

@@ -6,6 +6,7 @@
 #include "app/controls.h"
 #include "app/glform.h"
 #include "app/messageboxes.h"
+#include "app/pictures.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -43,7 +44,7 @@ TInfoForm::TInfoForm(TGlForm *glForm) : QWidget(nullptr, Qt::Window), m_glForm(g
     setObjectName(QStringLiteral("InfoForm"));
     setPalette(gamePalette());
     setWindowTitle(QStringLiteral("Info"));
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/infoform.png")));
+    setWindowIcon(pictures::windowIcon(QStringLiteral(":/pictures/infoform.png")));
     setAttribute(Qt::WA_QuitOnClose, false);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);

@@ -40,7 +40,7 @@ QString lampPicture(reels::LampColour colour, bool lit)
 /// drawing for that density.
 QPixmap pictureFor(const QString &path, qreal ratio)
 {
-    return ratio <= 1.0 ? QPixmap(path) : pictures::forRatio(path, ratio);
+    return ratio <= 1.0 ? pictures::read(path) : pictures::forRatio(path, ratio);
 }
 
 /// Draws a picture unscaled from the top-left corner of a place, cut off at the place's edges,

@@ -44,7 +44,7 @@ int main(int argc, char *argv[])
     StartDialogs startDialogs(dialogs);
     if (!instance.claim(startDialogs))
         return startDialogs.told() ? startfailure::Status : 0;
-    // SDL is loaded on a thread of its own once the window has painted; a sound asked for sooner waits.
+    // SDL is loaded on a thread of its own at the player's first press; a sound asked for sooner waits.
     DeferredSoundOutput sound(soundmodule::loader());
     SystemClock clock;
     SystemChequePrinter printer;
@@ -67,6 +67,6 @@ int main(int argc, char *argv[])
 
     instance.serve(&glForm);
     glForm.showMaximized();
-    soundmodule::startAfterFirstPaint(&glForm, &sound);
+    soundmodule::startOnFirstInput(&glForm, &sound);
     return leaveGame(glForm, instance, sound, app.exec());
 }

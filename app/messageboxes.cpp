@@ -5,18 +5,83 @@
 
 #include "app/accessibility.h"
 #include "app/controls.h"
+#include "app/pictures.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QGridLayout>
 #include <QSpacerItem>
 #include <QIcon>
+#include <QIconEngine>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
 
 namespace {
+
+/// One of the style's own icons, made only when first drawn or measured. The style reads its icons
+/// from files whose format it does not name, for which Qt loads every image plug-in it has (SVG,
+/// GIF, JPEG, ICO, with their libraries); the main window's menu bar asks for its overflow button's
+/// icon as it is made, though that button shows only when the menu does not fit.
+class DeferredStyleIcon final : public QIconEngine {
+public:
+    DeferredStyleIcon(QStyle *style, QStyle::StandardPixmap which) : m_style(style), m_which(which) {}
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap(size / scale, scale, mode, state);
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return icon().isNull(); }
+    QString key() const override { return QStringLiteral("DeferredStyleIcon"); }
+    QIconEngine *clone() const override { return new DeferredStyleIcon(*this); }
+
+private:
+    const QIcon &icon()
+    {
+        if (!m_made && m_style) {
+            m_icon = m_style->standardIcon(m_which);
+            m_made = true;
+        }
+        return m_icon;
+    }
+
+    QPointer<QStyle> m_style;
+    QStyle::StandardPixmap m_which;
+    QIcon m_icon;
+    bool m_made = false;
+};
+
+/// Fusion, drawing exactly as Fusion; only the overflow buttons' icons are made when first needed.
+class GameStyle final : public QProxyStyle {
+public:
+    GameStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton)
+            return QIcon(new DeferredStyleIcon(baseStyle(), which));
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+};
 
 /// A message box wide enough for its caption in a window manager's title bar, which also holds the
 /// box's icon and buttons.
@@ -114,9 +179,9 @@ QPalette gamePalette()
 void setUpApplication()
 {
     QApplication::setApplicationName(QStringLiteral("Zandavo"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/program.png")));
+    QApplication::setWindowIcon(pictures::windowIcon(QStringLiteral(":/pictures/program.png")));
     // One style and one palette on every desktop: a theme's own would change how the game looks.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new GameStyle);
     QApplication::setPalette(gamePalette());
     accessibility::install();
     // The fonts the windows name, and what stands in for them where they are missing.

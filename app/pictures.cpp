@@ -3,8 +3,11 @@
 
 #include "app/pictures.h"
 
+#include <QGuiApplication>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSet>
 #include <QtMath>
 
@@ -41,14 +44,14 @@ bool isFlat(const QImage &image)
 
 QPixmap forRatio(const QString &path, qreal ratio)
 {
-    QPixmap one(path);
+    QPixmap one = read(path);
     if (ratio <= 1.0 || one.isNull())
         return one;
     // The drawing made for the ratio; between them the largest one, which loses least when it is
     // scaled down to the device pixels.
     const bool whole = qFuzzyCompare(ratio, qreal(qRound(ratio)));
     const int scale = whole ? std::min(3, qRound(ratio)) : 3;
-    QPixmap drawn(atScale(path, scale));
+    QPixmap drawn = read(atScale(path, scale));
     if (drawn.isNull())
         return one;
     const QSize device = (QSizeF(one.size()) * ratio).toSize();
@@ -101,7 +104,7 @@ public:
 
     QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
     {
-        const QSize glyph = m_normalPart.isNull() ? QPixmap(m_normal).size() : m_normalPart.size();
+        const QSize glyph = m_normalPart.isNull() ? pictures::read(m_normal).size() : m_normalPart.size();
         return glyph.boundedTo(size);
     }
 
@@ -113,6 +116,29 @@ private:
 };
 
 } // namespace
+
+QPixmap read(const QString &path)
+{
+    QPixmap pixmap;
+    if (QPixmapCache::find(path, &pixmap))
+        return pixmap;
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    pixmap = QPixmap::fromImage(reader.read());
+    if (!pixmap.isNull())
+        QPixmapCache::insert(path, pixmap);
+    return pixmap;
+}
+
+QIcon windowIcon(const QString &path)
+{
+    QIcon icon{read(path)};
+    // Beside it, as QIcon adds for a file, the drawing for the densest screen's ratio rounded up.
+    const int scale = std::min(3, qCeil(qGuiApp->devicePixelRatio()));
+    if (scale > 1)
+        icon.addPixmap(read(atScale(path, scale)));
+    return icon;
+}
 
 QIcon glyph(const QString &normal, const QString &disabled)
 {
@@ -127,7 +153,7 @@ QIcon glyph(const QString &path, QRect normalPart, QRect disabledPart)
 Picture::Picture(const QString &path, QWidget *parent) : QLabel(parent), m_path(path)
 {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setPixmap(QPixmap(path));
+    setPixmap(read(path));
 }
 
 void Picture::paintEvent(QPaintEvent *event)

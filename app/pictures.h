@@ -22,6 +22,15 @@ QString atScale(const QString &path, int scale);
 /// scaled down to the exact device size; its ratio is set so that it covers the 1x picture's place.
 QPixmap forRatio(const QString &path, qreal ratio);
 
+/// One of the game's pictures (all PNG), as QPixmap(path) would give it, kept in QPixmapCache as
+/// that does. Read as PNG only: Qt, asked to read a file of a format it is not told, loads every
+/// image plug-in it has (SVG, GIF, JPEG, ICO and their libraries) to ask each about it, and the
+/// game would carry them all from its first picture on.
+QPixmap read(const QString &path);
+/// A window's icon from one of the game's pictures, as QIcon(path) would make it: the picture, and
+/// beside it on a dense screen the drawing for its ratio.
+QIcon windowIcon(const QString &path);
+
 /// A button's glyph: the picture at normal, greyed as the picture at disabled, each drawn for the
 /// ratio of the screen it is shown on (as forRatio); at 100 % the pictures themselves.
 QIcon glyph(const QString &normal, const QString &disabled);

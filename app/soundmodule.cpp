@@ -11,12 +11,13 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QPointer>
-#include <QWidget>
 #include <QtEndian>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 namespace soundmodule {
@@ -119,21 +120,38 @@ std::unique_ptr<SoundOutput> load(const QStringList &candidates)
 
 DeferredSoundOutput::Factory loader()
 {
-    return [paths = candidates()] { return load(paths); };
+    const QStringList paths = candidates();
+    // A module missing from the install is told now, at start, in the game's log: the loading
+    // itself waits for the player's first press. Nothing is loaded for it; its stand-in is kept.
+    if (std::none_of(paths.begin(), paths.end(), [](const QString &path) { return QFileInfo::exists(path); })) {
+        auto standIn = std::make_shared<std::unique_ptr<SoundOutput>>(load(paths));
+        return [standIn] { return std::move(*standIn); };
+    }
+    return [paths] { return load(paths); };
 }
 
-void startAfterFirstPaint(QWidget *window, DeferredSoundOutput *sound)
+void startOnFirstInput(QObject *owner, DeferredSoundOutput *sound)
 {
     class Starter final : public QObject {
     public:
-        Starter(QWidget *window, DeferredSoundOutput *sound) : QObject(window), m_sound(sound) {}
-        bool eventFilter(QObject *watched, QEvent *event) override
+        Starter(QObject *owner, DeferredSoundOutput *sound) : QObject(owner), m_sound(sound) {}
+        ~Starter() override { qApp->removeEventFilter(this); }
+        bool eventFilter(QObject *, QEvent *event) override
         {
-            if (event->type() == QEvent::Paint) {
-                watched->removeEventFilter(this);
-                // Queued: runs once the frame has been painted and handed on.
-                QMetaObject::invokeMethod(
-                    this, [this] { m_sound->start(); deleteLater(); }, Qt::QueuedConnection);
+            switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::TouchBegin:
+            case QEvent::TabletPress:
+                // Started as the press comes in: the loading runs on a thread of its own while the
+                // press is handled.
+                qApp->removeEventFilter(this);
+                m_sound->start();
+                deleteLater();
+                break;
+            default:
+                break;
             }
             return false;
         }
@@ -141,7 +159,7 @@ void startAfterFirstPaint(QWidget *window, DeferredSoundOutput *sound)
     private:
         DeferredSoundOutput *m_sound;
     };
-    window->installEventFilter(new Starter(window, sound));
+    qApp->installEventFilter(new Starter(owner, sound));
 }
 
 } // namespace soundmodule

@@ -2,13 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The SDL sound output lives in a module of its own, zandavo_sound_sdl.so beside the program, loaded
-// with QLibrary once the window is up: SDL and the libraries it brings stay off the start-up path.
+// with QLibrary when the player first presses a key or button: SDL and the libraries it brings stay
+// off the start-up path and out of the idle game.
 
 #include "sound/deferredsoundoutput.h"
 
 #include <chrono>
 
-class QWidget;
+class QObject;
 
 namespace soundmodule {
 
@@ -31,9 +32,13 @@ QStringList candidates();
 /// Loads the module and makes its output; without the module a silent output that still times
 /// waited sounds, said once on standard error. Safe on any thread.
 std::unique_ptr<SoundOutput> load(const QStringList &candidates);
-/// A factory for DeferredSoundOutput doing the above.
+/// A factory for DeferredSoundOutput doing the above; a module missing from every candidate is said
+/// at once, on the UI thread.
 DeferredSoundOutput::Factory loader();
-/// Starts bringing sound up right after window's first paint.
-void startAfterFirstPaint(QWidget *window, DeferredSoundOutput *sound);
+/// Starts bringing sound up at the player's first key or button press in any of the game's windows,
+/// ahead of the first sound that press may ask for; a sound asked for sooner brings it up itself.
+/// Until then the game carries neither SDL nor the libraries it brings (a few MB). owner holds the
+/// watch.
+void startOnFirstInput(QObject *owner, DeferredSoundOutput *sound);
 
 } // namespace soundmodule

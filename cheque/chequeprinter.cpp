@@ -5,34 +5,49 @@
 
 #include "core/errors.h"
 
-#include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLibrary>
+
+SystemChequePrinter::SystemChequePrinter() : SystemChequePrinter(candidates()) {}
+
+SystemChequePrinter::SystemChequePrinter(QStringList moduleCandidates) : m_candidates(std::move(moduleCandidates)) {}
+
+SystemChequePrinter::~SystemChequePrinter() = default;
+
+QStringList SystemChequePrinter::candidates()
+{
+    const QString fromEnvironment = qEnvironmentVariable("ZANDAVO_PRINT_MODULE");
+    if (!fromEnvironment.isEmpty())
+        return {fromEnvironment};
+    QStringList paths{QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kFileName)};
+#ifdef ZANDAVO_PRINT_MODULE_BUILD_PATH
+    paths << QStringLiteral(ZANDAVO_PRINT_MODULE_BUILD_PATH);
+#endif
+    return paths;
+}
 
 void SystemChequePrinter::print(const QImage &image, int screenDpi)
 {
-    const QString name = QPrinterInfo::defaultPrinterName();
-    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
-    if (name.isEmpty() || info.isNull())
-        throw EPrinterError(QStringLiteral("There is no default printer currently selected"));
-
-    QPrinter printer(info, QPrinter::HighResolution);
-    printer.setDocName(QStringLiteral("Zandavo cheque"));
-    // The whole page, with the printer's own margins only: the engine's default margins would
-    // push the cheque in from a printable area that may start at the paper's very corner.
-    printer.setFullPage(true);
-    QPageLayout layout = printer.pageLayout();
-    layout.setUnits(QPageLayout::Point);
-    const QMarginsF margins = layout.minimumMargins();
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw EPrinterError(QStringLiteral("Printing on \"%1\" failed").arg(name));
-    const double pixelsPerPoint = double(printer.resolution()) / 72;
-    const QPointF corner(margins.left() * pixelsPerPoint, margins.top() * pixelsPerPoint);
-    const double scale = double(printer.resolution()) / screenDpi;
-    painter.translate(corner);
-    painter.scale(scale, scale);
-    painter.drawImage(QPoint(0, 0), image);
-    if (!painter.end())
-        throw EPrinterError(QStringLiteral("Printing on \"%1\" failed").arg(name));
+    if (!m_printer) {
+        QString failure = QStringLiteral("not found");
+        for (const QString &path : std::as_const(m_candidates)) {
+            if (!QFileInfo::exists(path))
+                continue;
+            // Kept loaded for good: the printer's code lives in it.
+            QLibrary module(path);
+            using Entry = ChequePrinter *();
+            auto *entry = reinterpret_cast<Entry *>(module.resolve(kEntry));
+            if (!entry) {
+                failure = module.errorString();
+                continue;
+            }
+            m_printer.reset(entry());
+            break;
+        }
+        if (!m_printer)
+            throw EPrinterError(QStringLiteral("Printing is not available: the printing module %1 cannot be loaded (%2)")
+                                    .arg(QLatin1String(kFileName), failure));
+    }
+    m_printer->print(image, screenDpi);
 }

@@ -5,6 +5,9 @@
 // Where cheques go: one page on the default printer.
 
 #include <QImage>
+#include <QStringList>
+
+#include <memory>
 
 class ChequePrinter {
 public:
@@ -17,7 +20,29 @@ public:
 
 /// The default printer of the printing system (CUPS). A printer queue that exists while no default
 /// is set does not count: the cheque must not go to a printer nobody chose.
+///
+/// Qt's printing support and CUPS (with what they bring: TLS, Kerberos, Avahi) live in a module of
+/// their own, zandavo_print.so beside the program, loaded at the first cheque: a game that pays
+/// nothing out never carries them, and start-up does not wait for them.
 class SystemChequePrinter final : public ChequePrinter {
 public:
+    /// The module's one entry: makes the printer, for the caller to own.
+    static constexpr const char *kEntry = "zandavo_cheque_printer_new";
+    static constexpr const char *kFileName = "zandavo_print.so";
+
+    /// Looks for the module in candidates(), first found wins.
+    SystemChequePrinter();
+    /// Looks for the module at these paths only.
+    explicit SystemChequePrinter(QStringList moduleCandidates);
+    ~SystemChequePrinter() override;
+
+    /// Also throws EPrinterError when the module cannot be loaded.
     void print(const QImage &image, int screenDpi) override;
+
+    /// Where to look for the module: $ZANDAVO_PRINT_MODULE, beside the program, and the build tree.
+    static QStringList candidates();
+
+private:
+    QStringList m_candidates;
+    std::unique_ptr<ChequePrinter> m_printer;
 };

@@ -14,7 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${ZANDAVO_BUILD_DIR:-build}"
-benches=(startup_bench roster_bench sound_bench reel_bench speech_gap_bench evaluation_bench stutter_bench)
+benches=(startup_bench roster_bench sound_bench first_sound_bench reel_bench speech_gap_bench evaluation_bench stutter_bench)
 bash scripts/setup.sh bench
 if [ "$build" = build ]; then
   bash scripts/build.sh
@@ -67,6 +67,7 @@ run() {
   fi
   run roster "$bench/roster/roster_bench"
   run sound "$bench/sound/sound_bench"
+  run first-sound "$bench/sound/first_sound_bench"
   run reel "$bench/machine/reel_bench"
   run speech "$bench/speech/speech_gap_bench"
   run evaluation "$bench/speech/evaluation_bench"
@@ -78,6 +79,7 @@ run() {
     run idle-pulse bash "$pulse" bash bench/startup/idle_game.sh "$build"
     # A listener on the sink's monitor stands in for a sound card's pace (see privatepulse.sh).
     run sound-pulse env ZANDAVO_PULSE_LISTEN=1 bash "$pulse" "$bench/sound/sound_bench"
+    run first-sound-pulse bash "$pulse" "$bench/sound/first_sound_bench"
     run speech-pulse env ZANDAVO_PULSE_LISTEN=1 bash "$pulse" "$bench/speech/speech_gap_bench"
     # Its own private server, under a load it makes: two busy loops and a two-job compile loop.
     [ -x "$bench/sound/stutter_bench" ] && run stutter "$bench/sound/stutter_bench"

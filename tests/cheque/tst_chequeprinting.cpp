@@ -107,6 +107,7 @@ private slots:
     void chequeArrivesAsOnePageAtTheTopLeft_data();
     void chequeArrivesAsOnePageAtTheTopLeft();
     void queueWithoutDefaultIsNoPrinter();
+    void withoutThePrintingModuleNothingIsPaidOut();
 
 private:
     QString tool(const QString &name) const;
@@ -121,7 +122,7 @@ private:
         bool panelOpen;
         bool chequeUp;
     };
-    Outcome withdraw(const QString &amount);
+    Outcome withdraw(const QString &amount, const QStringList &printModules = SystemChequePrinter::candidates());
 
     QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/zandavo-cups-XXXXXX")};
     QProcess m_cupsd;
@@ -230,11 +231,11 @@ void ChequePrintingTest::cleanupTestCase()
     }
 }
 
-ChequePrintingTest::Outcome ChequePrintingTest::withdraw(const QString &amount)
+ChequePrintingTest::Outcome ChequePrintingTest::withdraw(const QString &amount, const QStringList &printModules)
 {
     GameFixture game;
     game.start();
-    SystemChequePrinter printer;
+    SystemChequePrinter printer(printModules);
     TPrintForm cheque(&game.form(), &printer);
     game.form().setPrintForm(&cheque);
     TGlForm &form = game.form();
@@ -343,6 +344,28 @@ void ChequePrintingTest::queueWithoutDefaultIsNoPrinter()
     QVERIFY(!outcome.chequeUp);
     QVERIFY(!QFileInfo::exists(spare));
     QCOMPARE(run(QStringLiteral("lpstat"), {"-W", "all", "-o", "spare"}).trimmed(), QString());
+}
+
+void ChequePrintingTest::withoutThePrintingModuleNothingIsPaidOut()
+{
+    // A default printer is there; only the game's printing module is missing (a broken install).
+    const QString out = m_dir.filePath(QStringLiteral("unused.pdf"));
+    const QString ppd = m_dir.filePath(QStringLiteral("unused.ppd"));
+    QVERIFY(writeFile(ppd, QString::fromLatin1(ChequePpd).arg(QStringLiteral("18 36 577 806")).toLatin1()));
+    bool ok = false;
+    QString said = run(QStringLiteral("lpadmin"), {"-p", "unused", "-v", "file://" + out, "-P", ppd, "-E"}, &ok);
+    QVERIFY2(ok, qPrintable(said));
+    said = run(QStringLiteral("lpadmin"), {"-d", "unused"}, &ok);
+    QVERIFY2(ok, qPrintable(said));
+
+    const Outcome outcome = withdraw(QStringLiteral("50"), {m_dir.filePath(QStringLiteral("missing/zandavo_print.so"))});
+    QCOMPARE(outcome.errors.size(), 1);
+    QVERIFY2(outcome.errors[0].startsWith(QLatin1String("Printing is not available: the printing module zandavo_print.so cannot be loaded")),
+             qPrintable(outcome.errors[0]));
+    QCOMPARE(outcome.balance, QStringLiteral("250"));
+    QVERIFY(outcome.panelOpen);
+    QVERIFY(!outcome.chequeUp);
+    QVERIFY(!QFileInfo::exists(out));
 }
 
 QTEST_MAIN(ChequePrintingTest)

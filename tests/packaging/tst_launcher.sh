@@ -71,8 +71,8 @@ expect "missing recordings stop the start" '[ "$(status)" = 1 ] && grep -q "reco
 mv "$recordings.kept" "$recordings"
 rm -f "$NOTIFIED"
 
-# A running game (offscreen, its sound module missing so that it writes a line after its first
-# paint), then a second start, which brings it to the front and leaves.
+# A running game (offscreen, its sound module missing so that it writes a line as it starts), then
+# a second start, which brings it to the front and leaves.
 rm -f "$NOTIFIED"
 ZANDAVO_SOUND_MODULE="$work/no-such-module.so" QT_QPA_PLATFORM=offscreen setsid "$launcher" >/dev/null 2>"$work/first.err" &
 first=$!

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 Zandavo developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The sound output brought up on a thread of its own after the first paint: sounds asked for sooner
+// The sound output brought up on a thread of its own at the player's first press: sounds asked for sooner
 // wait for it in their order, errors still reach the caller, and the module holding SDL is found,
 // or stood in for by a silent output that keeps the sounds' times.
 
@@ -44,7 +44,8 @@ private slots:
 
     void soundsBeforeReadyWaitInOrder_data();
     void soundsBeforeReadyWaitInOrder();
-    void startsAfterTheFirstPaint();
+    void startsAtTheFirstPress_data();
+    void startsAtTheFirstPress();
     void moduleOrStandIn_data();
     void moduleOrStandIn();
 
@@ -117,22 +118,47 @@ void TestDeferredSound::soundsBeforeReadyWaitInOrder()
     QCOMPARE(fake.played[1].waited, true);
 }
 
-void TestDeferredSound::startsAfterTheFirstPaint()
+void TestDeferredSound::startsAtTheFirstPress_data()
 {
+    QTest::addColumn<int>("press");
+    QTest::newRow("a key") << int(QEvent::KeyPress);
+    QTest::newRow("a mouse button") << int(QEvent::MouseButtonPress);
+}
+
+void TestDeferredSound::startsAtTheFirstPress()
+{
+    QFETCH(int, press);
     FakeSound fake;
-    std::atomic<bool> made = false;
+    std::atomic<int> made = 0;
     DeferredSoundOutput output([&fake, &made] {
-        made = true;
+        ++made;
         return std::make_unique<Forwarding>(&fake);
     });
     QWidget window;
-    soundmodule::startAfterFirstPaint(&window, &output);
-    QCoreApplication::processEvents();
-    QVERIFY(!made);
+    QWidget other; // a second window of the game: a press there counts as well
+    soundmodule::startOnFirstInput(&window, &output);
     window.show();
+    other.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    // Painted, moved over, idle: nothing loads before the player presses something.
+    QTest::mouseMove(&other, QPoint(5, 5));
+    QCoreApplication::processEvents();
+    QCOMPARE(made.load(), 0);
+    QVERIFY(!output.isReady());
+
+    if (press == QEvent::KeyPress)
+        QTest::keyClick(&other, Qt::Key_A);
+    else
+        QTest::mouseClick(&other, Qt::LeftButton, {}, QPoint(5, 5));
     QTRY_VERIFY(output.isReady());
-    QVERIFY(made);
+    // Later presses start nothing more.
+    QTest::keyClick(&window, Qt::Key_B);
+    QTest::mouseClick(&window, Qt::LeftButton);
+    QCOMPARE(made.load(), 1);
+    output.open(QStringLiteral("data/a.wav"));
+    output.play(false);
+    QCOMPARE(fake.opens, QStringList{QStringLiteral("data/a.wav")});
 }
 
 void TestDeferredSound::moduleOrStandIn_data()

@@ -50,7 +50,8 @@ int runGame(int argc, char *argv[])
     TGlForm window(Platform{&dialogs, &sound, &clock, &timers});
     instance.serve(&window);
     window.show();
-    soundmodule::startAfterFirstPaint(&window, &sound);
+    // As the player's first press does (soundmodule::startOnFirstInput).
+    sound.start();
 
     MediaPlayer player(&sound);
     int turns = 0;
