@@ -24,6 +24,10 @@ struct Tap {
     std::int64_t nextNs = 0;
     Session session;
     std::size_t capacity = 0;
+    // A device's callback may still run after the output has said its device is gone (it says so
+    // before SDL has closed it): the session is handed over under this lock, and a tap is never freed.
+    std::mutex recording;
+    bool taken = false;
 };
 
 std::mutex taps; // guards the settings and the list below, never held by a callback
@@ -46,6 +50,9 @@ void tapCallback(void *userdata, Uint8 *stream, int len)
     }
     tap->inner(tap->userdata, stream, len);
     const std::int64_t handed = nowNs();
+    std::lock_guard lock(tap->recording);
+    if (tap->taken)
+        return;
     if (s.bytes.size() + std::size_t(len) <= tap->capacity) {
         // Reserved at opening: no allocation on the audio thread.
         s.bytes.insert(s.bytes.end(), stream, stream + len);
@@ -100,11 +107,13 @@ std::int64_t Session::find(const std::vector<std::uint8_t> &pattern, std::int64_
 Session takeLast()
 {
     std::lock_guard lock(taps);
-    if (opened.empty())
+    const auto last = std::find_if(opened.rbegin(), opened.rend(), [](const auto &tap) { return !tap->taken; });
+    if (last == opened.rend())
         return {};
-    Session s = std::move(opened.back()->session);
-    opened.pop_back();
-    return s;
+    Tap &tap = **last;
+    std::lock_guard handOver(tap.recording);
+    tap.taken = true;
+    return std::move(tap.session);
 }
 
 std::vector<std::uint8_t> deviceSamples(const QString &path, int rate, int channels)

@@ -43,7 +43,8 @@ struct Session {
     std::int64_t find(const std::vector<std::uint8_t> &pattern, std::int64_t from) const;
 };
 
-/// The session of the device opened last, once it has been closed; valid is false without one.
+/// The session of the device opened last and not yet taken; valid is false without one. Its device
+/// may still be closing: what its callback hands out from now on is not recorded.
 Session takeLast();
 
 /// A recording in the device format, converted as SDL converts it for a callback device, so its
