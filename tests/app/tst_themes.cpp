@@ -18,6 +18,7 @@
 #include "support/storedplayers.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -213,10 +214,22 @@ QStringList measureWindow(QWidget *window, QStringList *report)
 /// The main window as a picture, compared with the default theme's and kept for the next theme.
 QString comparePicture(TGlForm &form, const QString &screen)
 {
-    QCoreApplication::processEvents();
     // The menu bar and the top-left 611 x 425 of the client area hold all the game shows; the rest
-    // is plain white, as wide as the window manager's frame leaves it.
-    const QImage image = form.grab(QRect(0, 0, 640, 480)).toImage().convertToFormat(QImage::Format_RGB32);
+    // is plain white, as wide as the window manager's frame leaves it. Taken once the window has
+    // settled: what is still on its way (a layout, a repaint) is let through until two pictures in
+    // a row are the same, which a busy machine may take a while to reach.
+    const auto picture = [&form] {
+        QCoreApplication::processEvents();
+        return form.grab(QRect(0, 0, 640, 480)).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    QImage image = picture();
+    for (QDeadlineTimer settle(30000); !settle.hasExpired();) {
+        QTest::qWait(50);
+        const QImage next = picture();
+        if (next == image)
+            break;
+        image = next;
+    }
     const QString file = screen + QStringLiteral(".png");
     if (const QString shots = qEnvironmentVariable("ZANDAVO_THEME_SHOTS"); !shots.isEmpty())
         image.save(QDir(shots).filePath(file));
@@ -268,10 +281,17 @@ void ThemesTest::initTestCase()
                                 .arg(window.name(), themePalette.color(QPalette::WindowText).name())));
     }
     QApplication::setCursorFlashTime(0); // a steady caret: the same picture every time
-    // The first window on a fresh X server and window manager can take a while to come up.
-    QWidget first;
-    first.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&first, 60000));
+    // The first window on a fresh X server and window manager can take a while to come up, and now
+    // and then a window mapped as the window manager starts is never shown: mapped again, it is.
+    bool exposed = false;
+    for (int attempt = 1; attempt <= 4 && !exposed; ++attempt) {
+        QWidget first;
+        first.show();
+        exposed = QTest::qWaitForWindowExposed(&first, 30000);
+        if (!exposed)
+            qInfo() << "first window not exposed within 30 s, attempt" << attempt;
+    }
+    QVERIFY2(exposed, "no window was ever shown on the X server");
 }
 
 void ThemesTest::mainWindowTextsStandOut_data()
@@ -338,7 +358,7 @@ void ThemesTest::aboutBoxTextsStandOut()
     GameFixture game;
     game.start();
     game.infoForm().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&game.infoForm()));
+    QVERIFY(QTest::qWaitForWindowExposed(&game.infoForm(), 60000));
     QStringList report;
     const QStringList failures = measureWindow(&game.infoForm(), &report);
     qInfo().noquote() << "about box\n  " + report.join(QStringLiteral("\n  "));
@@ -388,7 +408,7 @@ void ThemesTest::messageBoxTextsStandOut()
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
-        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QVERIFY(QTest::qWaitForWindowExposed(box, 60000));
         failures = measureWindow(box, &report);
         box->accept();
     });

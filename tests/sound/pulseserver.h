@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <memory>
 
 class PulseServer {
@@ -146,33 +147,38 @@ public:
             QThread::msleep(50);
         return QFileInfo(recordingPath()).size() > 0;
     }
-    QByteArray stopRecording()
+    /// complete, when given, tells whether the recording holds all that is to be heard (the last frame
+    /// of the last sound): a busy machine can leave a long gap before it, which is not its end.
+    QByteArray stopRecording(const std::function<bool(const QByteArray &)> &complete = {})
     {
         if (!m_recorder)
             return {};
         // What the sink has played is still on its way to parec, later still on a busy machine: wait
-        // until half a second of silence follows the last sound (a generous deadline for a recording
-        // with none). Shorter gaps are the server itself falling behind on a loaded machine.
-        const QDeadlineTimer deadline(30000);
+        // until half a second of silence follows the last sound, and the recording holds what it is
+        // to hold (a generous deadline for a recording with none). Shorter gaps are the server itself
+        // falling behind on a loaded machine.
+        const QDeadlineTimer deadline(60000);
         do {
             QThread::msleep(50);
-        } while (!endsInSilence(44100 * 4 / 2) && !deadline.hasExpired());
+        } while (!(endsInSilence(44100 * 4 / 2) && (!complete || complete(recorded()))) && !deadline.hasExpired());
         m_recorder->terminate();
         m_recorder->waitForFinished(5000);
         m_error = QString::fromLocal8Bit(m_recorder->readAll());
         m_recorder.reset();
+        return recorded();
+    }
+
+private:
+    QByteArray recorded() const
+    {
         QFile file(recordingPath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-private:
     /// Whether the recording holds a sound followed by at least silentBytes of silence.
     bool endsInSilence(qint64 silentBytes) const
     {
-        QFile file(recordingPath());
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray bytes = file.readAll();
+        const QByteArray bytes = recorded();
         qsizetype last = bytes.size() - 1;
         while (last >= 0 && bytes[last] == 0)
             --last;

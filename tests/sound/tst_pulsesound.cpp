@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -62,6 +63,23 @@ QList<Heard> soundsIn(const QList<Segment> &segments)
     }
     return sounds;
 }
+
+// Whether a recording holds the given frame of sound id: what must have reached the recorder before
+// it stops. Waiting for it, not for a time, lets a starved server take as long as it needs.
+std::function<bool(const QByteArray &)> holdsFrame(int id, int frame)
+{
+    const qint16 pair[2] = {qint16(frame + 1), qint16(id)};
+    const QByteArray wanted(reinterpret_cast<const char *>(pair), sizeof pair);
+    return [wanted](const QByteArray &raw) {
+        for (qsizetype at = raw.indexOf(wanted); at >= 0; at = raw.indexOf(wanted, at + 1))
+            if (at % wanted.size() == 0)
+                return true;
+        return false;
+    };
+}
+
+// The last frame of a sound of kMs.
+int lastFrame() { return testwav::framesFor(kMs, 44100) - 1; }
 
 QList<qint16> samplesOf(const QByteArray &raw)
 {
@@ -147,7 +165,7 @@ void TestPulseSound::roundReachesTheSinkThenItSuspends()
     QVERIFY(m_server->startRecording());
     for (const Piece &piece : kRound)
         QVERIFY(play(output, piece));
-    const QList<Segment> segments = segmentsOf(samplesOf(m_server->stopRecording()));
+    const QList<Segment> segments = segmentsOf(samplesOf(m_server->stopRecording(holdsFrame(6, lastFrame()))));
     const QList<Heard> heard = soundsIn(segments);
 
     // Every piece in order, each from its beginning, the waited ones to their end.
@@ -169,7 +187,7 @@ void TestPulseSound::roundReachesTheSinkThenItSuspends()
     // The next sound opens a device again and is heard whole.
     QVERIFY(m_server->startRecording());
     QVERIFY(play(output, {8, true, 0}));
-    const QByteArray rec = m_server->stopRecording();
+    const QByteArray rec = m_server->stopRecording(holdsFrame(8, lastFrame()));
     const QList<Heard> next = soundsIn(segmentsOf(samplesOf(rec)));
     QCOMPARE(next.size(), 1);
     QVERIFY(next[0].id == 8 && next[0].first < 2048 && next[0].last == whole - 1);
@@ -209,7 +227,7 @@ void TestPulseSound::serverGoneMidRound()
     QVERIFY2(m_server->start(), qPrintable(m_server->error()));
     QVERIFY(m_server->startRecording());
     QVERIFY(play(*output, {8, true, 0}));
-    const QList<Segment> segments = segmentsOf(samplesOf(m_server->stopRecording()));
+    const QList<Segment> segments = segmentsOf(samplesOf(m_server->stopRecording(holdsFrame(8, lastFrame()))));
     const QList<Heard> heard = soundsIn(segments);
     output.reset();
 
@@ -245,7 +263,7 @@ void TestPulseSound::soundsWaitForTheDeviceComingUp()
     });
     output->play(true);
     resumer.join();
-    const QList<Segment> segments = segmentsOf(samplesOf(m_server->stopRecording()));
+    const QList<Segment> segments = segmentsOf(samplesOf(m_server->stopRecording(holdsFrame(2, lastFrame()))));
     output.reset();
 
     // The first from its start for as long as it had before the cut, as a player at a working device
@@ -301,7 +319,7 @@ void TestPulseSound::hungServerLeavesTheRoundTimedAndSilent()
     QList<Segment> segments;
     for (int tries = 0; tries < 50 && segments.isEmpty(); ++tries) {
         QVERIFY(play(*output, {8, true, 100}));
-        segments = segmentsOf(samplesOf(m_server->stopRecording()));
+        segments = segmentsOf(samplesOf(m_server->stopRecording(holdsFrame(8, lastFrame()))));
         if (segments.isEmpty())
             QVERIFY(m_server->startRecording());
     }
