@@ -21,6 +21,9 @@ void temporaryFoldersInMemory()
 {
     if (!qEnvironmentVariableIsEmpty("TMPDIR"))
         return;
+#ifdef ZANDAVO_TEST_ON_DISK
+    return; // a server of the test's own keeps its files there, as on the player's machine
+#endif
     constexpr const char *Shm = "/dev/shm";
     struct statfs fs;
     if (statfs(Shm, &fs) != 0 || fs.f_type != TMPFS_MAGIC || access(Shm, W_OK | X_OK) != 0)
