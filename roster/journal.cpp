@@ -175,8 +175,9 @@ bool Writer::begin(const Header &header)
 
 void Writer::append(const void *data, std::size_t size)
 {
-    writeFully(m_fd, data, size, off_t(m_written));
-    m_checksum.add(data, size);
+    // A large change's sum is taken piece by piece while the disk writes the pieces before.
+    writeOut(m_fd, static_cast<const char *>(data), size, off_t(m_written),
+             [this](const char *piece, std::size_t bytes) { m_checksum.add(piece, bytes); });
     m_written += std::int64_t(size);
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -23,8 +24,6 @@ using namespace sysio;
 namespace {
 
 constexpr std::int64_t RecordSize = RosterRecord::Size;
-// Blocks of whole records close to 64 KiB: few system calls, little memory.
-constexpr std::int64_t ShiftBlockRecords = (64 * 1024) / RecordSize;
 constexpr std::int64_t ReadAheadRecords = (64 * 1024) / RecordSize;
 
 constexpr int FileNotFound = 2;
@@ -88,6 +87,10 @@ ssize_t RecordFile::Sys::pwrite(int fd, const void *buffer, std::size_t count, o
 int RecordFile::Sys::ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 int RecordFile::Sys::fstat(int fd, struct stat *st) { return ::fstat(fd, st); }
 int RecordFile::Sys::fsync(int fd) { return ::fsync(fd); }
+int RecordFile::Sys::startWriteback(int fd, off_t offset, off_t length)
+{
+    return ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+}
 int RecordFile::Sys::unlink(const char *path) { return ::unlink(path); }
 
 RecordFile::Sys &RecordFile::system() { return currentSys ? *currentSys : realSys(); }
@@ -357,39 +360,6 @@ void RecordFile::cutAt(off_t length)
         fail(errno);
 }
 
-// The journal's bytes for moving records first..total-1 down by one: those records as they are now.
-void RecordFile::copyTail(std::int64_t first, std::int64_t total, journal::Writer &journal) const
-{
-    std::vector<char> block(std::size_t(std::min(ShiftBlockRecords, total - first) * RecordSize));
-    for (std::int64_t from = first; from < total; from += ShiftBlockRecords) {
-        const std::size_t bytes = std::size_t(std::min(ShiftBlockRecords, total - from) * RecordSize);
-        const ssize_t n = readFully(m_fd, block.data(), bytes, off_t(from * RecordSize));
-        if (n < 0)
-            fail(errno);
-        if (std::size_t(n) < bytes)
-            throw ioError(ReadBeyondEnd);
-        journal.append(block.data(), bytes);
-    }
-}
-
-void RecordFile::moveDown(std::int64_t first, std::int64_t total)
-{
-    if (first >= total)
-        return;
-    // Ascending: each block lands on bytes whose records have already moved.
-    std::vector<char> block(std::size_t(std::min(ShiftBlockRecords, total - first) * RecordSize));
-    for (std::int64_t from = first; from < total; from += ShiftBlockRecords) {
-        const std::int64_t records = std::min(ShiftBlockRecords, total - from);
-        const std::size_t bytes = std::size_t(records * RecordSize);
-        const ssize_t n = readFully(m_fd, block.data(), bytes, off_t(from * RecordSize));
-        if (n < 0)
-            fail(errno);
-        if (std::size_t(n) < bytes)
-            throw ioError(ReadBeyondEnd);
-        writeFully(m_fd, block.data(), bytes, off_t((from - 1) * RecordSize));
-    }
-}
-
 void RecordFile::remove(std::int64_t n)
 {
     check();
@@ -397,10 +367,19 @@ void RecordFile::remove(std::int64_t n)
     const std::int64_t total = count();
     if (n < 1 || n >= total)
         fail(EINVAL);
-    commit({off_t(n * RecordSize), (total - n - 1) * RecordSize, off_t((total - 1) * RecordSize)},
-           [&](journal::Writer &journal) { copyTail(n + 1, total, journal); },
+    // The records after n, read once: the journal holds them and they are the file's new bytes at
+    // record n, so the file is read once and written in one piece instead of block by block twice.
+    const std::size_t bytes = std::size_t((total - n - 1) * RecordSize);
+    const auto tail = std::make_unique_for_overwrite<char[]>(bytes);
+    const ssize_t got = readFully(m_fd, tail.get(), bytes, off_t((n + 1) * RecordSize));
+    if (got < 0)
+        fail(errno);
+    if (std::size_t(got) < bytes)
+        throw ioError(ReadBeyondEnd);
+    commit({off_t(n * RecordSize), std::int64_t(bytes), off_t((total - 1) * RecordSize)},
+           [&](journal::Writer &journal) { journal.append(tail.get(), bytes); },
            [&] {
-               moveDown(n + 1, total);
+               writeOut(m_fd, tail.get(), bytes, off_t(n * RecordSize));
                cutAt(off_t((total - 1) * RecordSize));
            });
 }

@@ -79,7 +79,7 @@ public:
     /// journal goes; should that sync fail, the next sync() reports it. A write beyond count()
     /// (leaving a hole; the game never makes one) goes in place, without a journal.
     void write(const RosterRecord &record);
-    /// Takes player record n out: later records move down by one in large blocks and the file is
+    /// Takes player record n out: later records move down by one, read once and written in one piece, and the file is
     /// cut by one record, with bytes behind the last whole record dropped too. All or nothing should
     /// the program die on the way; an I/O error leaves what was moved before it. n must lie in
     /// 1..count()-1: the champion's record is never removed. The position afterwards is undefined
@@ -118,6 +118,9 @@ public:
         virtual int ftruncate(int fd, off_t length);
         virtual int fstat(int fd, struct stat *st);
         virtual int fsync(int fd);
+        /// Asks the system to start writing the range to disk now, without waiting: a later fsync
+        /// then has less left to wait for. Only a hint; it makes nothing durable.
+        virtual int startWriteback(int fd, off_t offset, off_t length);
         virtual int unlink(const char *path);
     };
     /// Puts sys in place of the system calls (nullptr: the real ones again); returns the one replaced.
@@ -138,9 +141,7 @@ private:
     // With deferSyncError, a failed sync of the file is kept for the next sync() instead of thrown.
     void commit(const journal::Change &change, const std::function<void(journal::Writer &)> &produce,
                 const std::function<void()> &apply, bool deferSyncError = false);
-    void copyTail(std::int64_t first, std::int64_t total, journal::Writer &journal) const;
     void notice(const QString &text);
-    void moveDown(std::int64_t first, std::int64_t total);
     void cutAt(off_t length);
 
     int m_fd = -1;

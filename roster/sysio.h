@@ -49,6 +49,30 @@ inline void writeFully(int fd, const void *buffer, std::size_t count, off_t offs
     }
 }
 
+/// Writes all of buffer as writeFully does, in pieces that are each handed to the disk as soon as
+/// they are written (a hint, without waiting): the disk is busy with the first while the next are
+/// copied, so a sync after a large write has less left to wait for. after(piece, size) runs on
+/// each piece once it is written.
+template<typename After>
+void writeOut(int fd, const char *buffer, std::size_t count, off_t offset, After after)
+{
+    constexpr std::size_t Piece = 512 * 1024;
+    while (count > 0) {
+        const std::size_t piece = count < Piece ? count : Piece;
+        writeFully(fd, buffer, piece, offset);
+        if (piece == Piece)
+            sys().startWriteback(fd, offset, off_t(piece)); // its failure changes nothing
+        after(buffer, piece);
+        buffer += piece;
+        count -= piece;
+        offset += off_t(piece);
+    }
+}
+inline void writeOut(int fd, const char *buffer, std::size_t count, off_t offset)
+{
+    writeOut(fd, buffer, count, offset, [](const char *, std::size_t) {});
+}
+
 inline int openRetrying(const char *path, int flags, mode_t mode)
 {
     int fd;

@@ -22,8 +22,14 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <array>
 #include <cstdio>
+#include <map>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -132,6 +138,76 @@ ListCosts bareList(bool uniform)
     return {fillMs, msSince(timer)};
 }
 
+/// The real system calls, each timed and summed by what it did to which file: where a removal's
+/// milliseconds go. Installed only for the breakdown, never for the judged figures.
+class TimedSys final : public RecordFile::Sys {
+public:
+    enum Step { ReadSav, WriteJournal, SyncJournal, SyncFolder, WriteSav, CutSav, SyncSav, RemoveJournal, Other, Steps };
+    static constexpr std::array<const char *, Steps> Names{
+        "read the records after it",  "write the journal",     "journal's fsync", "folder's fsync",
+        "write the records down",     "cut the file",          "file's fsync",    "remove the journal",
+        "other calls (open, close, fstat)"};
+
+    TimedSys() : m_previous(RecordFile::replaceSys(this)) {}
+    ~TimedSys() override { RecordFile::replaceSys(m_previous); }
+    TimedSys(const TimedSys &) = delete;
+    TimedSys &operator=(const TimedSys &) = delete;
+
+    std::array<double, Steps> ms{};
+
+    int open(const char *path, int flags, mode_t mode) override
+    {
+        const int fd = timed(Other, [&] { return ::open(path, flags, mode); });
+        if (fd >= 0)
+            m_kind[fd] = (flags & O_DIRECTORY) ? 'd' : QByteArray(path).endsWith(".journal") ? 'j' : 's';
+        return fd;
+    }
+    int close(int fd) override
+    {
+        m_kind.erase(fd);
+        return timed(Other, [&] { return ::close(fd); });
+    }
+    ssize_t pread(int fd, void *buffer, std::size_t count, off_t offset) override
+    {
+        return timed(kind(fd) == 's' ? ReadSav : Other, [&] { return ::pread(fd, buffer, count, offset); });
+    }
+    ssize_t pwrite(int fd, const void *buffer, std::size_t count, off_t offset) override
+    {
+        return timed(kind(fd) == 'j' ? WriteJournal : WriteSav, [&] { return ::pwrite(fd, buffer, count, offset); });
+    }
+    int ftruncate(int fd, off_t length) override { return timed(CutSav, [&] { return ::ftruncate(fd, length); }); }
+    int fstat(int fd, struct stat *st) override { return timed(Other, [&] { return ::fstat(fd, st); }); }
+    int fsync(int fd) override
+    {
+        const char k = kind(fd);
+        return timed(k == 'j' ? SyncJournal : k == 'd' ? SyncFolder : SyncSav, [&] { return ::fsync(fd); });
+    }
+    int startWriteback(int fd, off_t offset, off_t length) override
+    {
+        return timed(kind(fd) == 'j' ? WriteJournal : WriteSav,
+                     [&] { return ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE); });
+    }
+    int unlink(const char *path) override { return timed(RemoveJournal, [&] { return ::unlink(path); }); }
+
+private:
+    char kind(int fd) const
+    {
+        const auto it = m_kind.find(fd);
+        return it == m_kind.end() ? 's' : it->second;
+    }
+    template <typename Call> auto timed(Step step, Call call) -> decltype(call())
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const auto result = call();
+        ms[step] += msSince(timer);
+        return result;
+    }
+
+    RecordFile::Sys *m_previous;
+    std::map<int, char> m_kind;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -200,12 +276,33 @@ int main(int argc, char *argv[])
             roster.remove(0);
             removal.push_back(msSince(timer));
         }
+        // The same removals again with every system call timed: where the time goes. Not judged.
+        std::vector<double> timedTotal, ownWork;
+        std::array<std::vector<double>, TimedSys::Steps> steps;
+        for (int run = 0; run < Runs; ++run) {
+            TimedSys timed;
+            QElapsedTimer timer;
+            timer.start();
+            roster.remove(0);
+            timedTotal.push_back(msSince(timer));
+            double inCalls = 0;
+            for (int step = 0; step < TimedSys::Steps; ++step) {
+                steps[step].push_back(timed.ms[step]);
+                inCalls += timed.ms[step];
+            }
+            ownWork.push_back(timedTotal.back() - inCalls);
+        }
         roster.close();
-        if (QFileInfo(big).size() != qint64(Players + 1 - Runs) * RosterRecord::Size)
+        if (QFileInfo(big).size() != qint64(Players + 1 - 2 * Runs) * RosterRecord::Size)
             qFatal("removal left %lld bytes", qlonglong(QFileInfo(big).size()));
         const double removed = median(removal);
         bench::result(Area, "removal of the first of " + PlayersText + " players, file only, its syncs included", removed,
                       copied, "ms", 2, "<= 15 ms", removed <= 15);
+        std::printf("  where a removal's time goes (the same removals again, every system call timed; medians):\n");
+        for (int step = 0; step < TimedSys::Steps; ++step)
+            std::printf("    %-34s %6.2f ms\n", TimedSys::Names[step], median(steps[step]));
+        std::printf("    %-34s %6.2f ms\n    %-34s %6.2f ms\n", "the game's own work between calls", median(ownWork),
+                    "whole removal", median(timedTotal));
         const double clicked = median(removalThroughWindow());
         bench::result(Area, "removal of the first of " + PlayersText + " players, clear button to list painted", clicked, copied,
                       "ms", 2, "<= 50 ms", clicked <= 50);

@@ -125,7 +125,7 @@ void CrashPointsTest::crashAnywhere_data()
     QTest::addColumn<Operation>("operation");
 
     const QByteArray roster = numberedRoster(200);
-    const QByteArray large = numberedRoster(5000); // four blocks to move
+    const QByteArray large = numberedRoster(5000); // 220 KB to move, across many pages
     const QByteArray stray = numberedRoster(200, 10);
 
     // Record 93 lies across the file's first 4 KiB page boundary.
@@ -181,8 +181,8 @@ void CrashPointsTest::crashWhileFinishing()
     const Operation remove = removeEntry(0);
     const QByteArray after = changed(before, remove);
     for (int n = 1;; ++n) {
-        // Dies with the second block half moved, so the file is in between.
-        QVERIFY(crash(before, remove, 2, true, Target::Sav));
+        // Dies with the records moved up to the first page boundary, so the file is in between.
+        QVERIFY(crash(before, remove, 1, true, Target::Sav));
         const QByteArray halfDone = readRaw(path());
         QVERIFY(halfDone != before && halfDone != after);
         bool died = false;

@@ -184,19 +184,23 @@ void FileFaultsTest::operationFails_data()
         200);
     row("sync: EIO", 200, writeAndSync, {Call::Fsync, Target::Sav, 0, EIO}, 5, eio, AllButRecord, 93);
 
-    // 5000 records move in four blocks: the journal copies them first, then they move.
-    row("remove: journal full after two blocks", 5000, remove, {Call::Pwrite, Target::Journal, 2, ENOSPC}, 101, full,
+    // 5000 records: read once, copied into the journal, then written one record down in one piece.
+    row("remove: journal full part way through the records", 5000, remove,
+        {Call::Pwrite, Target::Journal, 1, ENOSPC, 100000}, 101, full, Everything);
+    row("remove: EIO reading for the journal", 5000, remove, {Call::Pread, Target::Sav, 0, EIO}, 5, eio, Everything);
+    row("remove: EIO part way through reading the records", 5000, remove, {Call::Pread, Target::Sav, 0, EIO, 100000},
+        5, eio, Everything);
+    row("remove: EIO reading the record taken out", 5000, remove, {Call::Pread, Target::Sav, 1, EIO}, 5, eio,
         Everything);
-    row("remove: EIO reading for the journal", 5000, remove, {Call::Pread, Target::Sav, 1, EIO}, 5, eio, Everything);
-    row("remove: EIO reading the second block to move", 5000, remove, {Call::Pread, Target::Sav, 5, EIO}, 5, eio,
-        AllButRemoved, 1);
     row("remove: journal cannot be made", 5000, remove, {Call::Open, Target::Journal, 0, ENOSPC}, 101, full,
         Everything);
-    row("remove: journal on a full disk", 5000, remove, {Call::Pwrite, Target::Journal, 3, ENOSPC}, 101, full,
+    row("remove: journal on a full disk", 5000, remove, {Call::Pwrite, Target::Journal, 0, ENOSPC}, 101, full,
         Everything);
-    row("remove: EIO writing the second block", 5000, remove, {Call::Pwrite, Target::Sav, 1, EIO}, 5, eio,
+    row("remove: no room for the journal's checksum", 5000, remove, {Call::Pwrite, Target::Journal, 2, ENOSPC}, 101,
+        full, Everything);
+    row("remove: EIO part way through the move", 5000, remove, {Call::Pwrite, Target::Sav, 0, EIO, 100000}, 5, eio,
         AllButRemoved, 1);
-    row("remove: last block written in part", 5000, remove, {Call::Pwrite, Target::Sav, 3, ENOSPC, 300}, 101, full,
+    row("remove: move cut short inside a record", 5000, remove, {Call::Pwrite, Target::Sav, 0, ENOSPC, 300}, 101, full,
         AllButRemoved, 1);
     row("remove: moved, not cut", 5000, remove, {Call::Ftruncate, Target::Sav, 0, EIO}, 5, eio, AllButRemoved, 1);
     row("remove: cut, not synced", 5000, remove, {Call::Fsync, Target::Sav, 0, EIO}, 5, eio, AllButRemoved, 1);
