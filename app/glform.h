@@ -139,7 +139,7 @@ private:
 
     /// Opens MediaPlayer1's file and plays it. A file that cannot be opened is reported once, after
     /// the running handler has finished, and is silent from then on: the game goes on without it.
-    void playCurrentSound(bool wait);
+    void playCurrentSound(bool wait, bool inSeries = false);
 
     /// A withdrawal's cheque: the payee's field filled, then the cheque window shown and printed.
     void printCheque(const Cheque &cheque) override;

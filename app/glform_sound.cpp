@@ -42,10 +42,11 @@ void TGlForm::sound(const QString &word)
     const QString file = wordFile(word);
     if (!file.isEmpty())
         MediaPlayer1.FileName = file;
-    playCurrentSound(true);
+    // Each piece waited for, the next following it without a pause, so the amount sounds as one.
+    playCurrentSound(true, true);
 }
 
-void TGlForm::playCurrentSound(bool wait)
+void TGlForm::playCurrentSound(bool wait, bool inSeries)
 {
     try {
         MediaPlayer1.Open();
@@ -63,5 +64,6 @@ void TGlForm::playCurrentSound(bool wait)
     }
     if (wait)
         MediaPlayer1.Wait = true;
+    MediaPlayer1.InSeries = inSeries;
     MediaPlayer1.Play();
 }

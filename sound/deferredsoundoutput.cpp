@@ -88,3 +88,8 @@ void DeferredSoundOutput::play(bool wait)
 {
     output().play(wait);
 }
+
+void DeferredSoundOutput::playInSeries()
+{
+    output().playInSeries();
+}

@@ -32,6 +32,7 @@ public:
 
     void open(const QString &path) override;
     void play(bool wait) override;
+    void playInSeries() override;
 
 private:
     SoundOutput &output();

@@ -13,8 +13,13 @@ void MediaPlayer::Open()
 void MediaPlayer::Play()
 {
     const bool wait = Wait;
+    const bool inSeries = InSeries;
     Wait = false;
-    m_output->play(wait);
+    InSeries = false;
+    if (wait && inSeries)
+        m_output->playInSeries();
+    else
+        m_output->play(wait);
 }
 
 QString MediaPlayer::localPath(const QString &fileName)

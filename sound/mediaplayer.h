@@ -18,6 +18,9 @@ public:
     QString FileName;
     /// Wait for the end of the next Play only; forgotten after it.
     bool Wait = false;
+    /// With Wait: the sound is one of a series heard back to back (the pieces of a spoken amount), so
+    /// the next follows it without a pause (SoundOutput::playInSeries). Forgotten after the next Play.
+    bool InSeries = false;
 
     /// Stops the sound playing and opens FileName. Throws EMCIDeviceError when it cannot be opened.
     void Open();

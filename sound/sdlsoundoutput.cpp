@@ -98,10 +98,11 @@ struct SdlSoundOutput::Sound {
 };
 
 SdlSoundOutput::SdlSoundOutput(std::chrono::milliseconds idleGrace, std::chrono::milliseconds readyWait,
-                               int bufferFrames)
+                               int bufferFrames, std::chrono::milliseconds seriesLead)
     : m_idleGrace(idleGrace)
     , m_readyWait(readyWait)
     , m_bufferFrames(bufferFrames)
+    , m_seriesLead(seriesLead)
     , m_rate(kRate)
     , m_channels(kChannels)
     , m_format(kFormat)
@@ -362,11 +363,21 @@ void SdlSoundOutput::clearQueue(std::chrono::steady_clock::time_point now)
     m_catchingUp = false;
 }
 
+void SdlSoundOutput::dropCuttable(std::chrono::steady_clock::time_point now)
+{
+    // The pieces of a series still to end are heard whole; the sound after them follows them.
+    std::erase_if(m_queue, [](const Entry &e) { return !e.whole; });
+    if (m_queue.empty())
+        clearQueue(now);
+}
+
 void SdlSoundOutput::cutTail(std::chrono::steady_clock::time_point now)
 {
     // Heard for as long as it had before the cut, counted from when it was asked for, as a player
     // would have heard it on a device that was there.
     Entry &tail = m_queue.back();
+    if (tail.whole)
+        return;
     const auto heard = std::chrono::duration_cast<std::chrono::nanoseconds>(now - tail.askedAt);
     const auto frames = static_cast<std::size_t>(std::max<std::int64_t>(0, heard.count()) * m_rate / 1'000'000'000);
     tail.limit = std::min(tail.limit, frames * static_cast<std::size_t>(m_frameBytes));
@@ -393,7 +404,7 @@ void SdlSoundOutput::stop()
     if (m_catchingUp && !m_queue.empty())
         cutTail(now);
     else
-        clearQueue(now);
+        dropCuttable(now);
     ++m_playSerial;
     if (m_waiting)
         m_changed.notify_all();
@@ -507,6 +518,17 @@ std::unique_ptr<SdlSoundOutput::Sound> SdlSoundOutput::decode(const QString &pat
 
 void SdlSoundOutput::play(bool wait)
 {
+    playOpened(wait ? Waiting::ToTheEnd : Waiting::No);
+}
+
+void SdlSoundOutput::playInSeries()
+{
+    playOpened(Waiting::InSeries);
+}
+
+void SdlSoundOutput::playOpened(Waiting waiting)
+{
+    const bool wait = waiting != Waiting::No;
     if (!m_open || m_open->samples.empty())
         return;
     const Sound &sound = *m_open;
@@ -545,9 +567,18 @@ void SdlSoundOutput::play(bool wait)
             cutTail(start);
         m_catchingUp = true;
     } else {
-        clearQueue(start);
+        dropCuttable(start);
     }
-    m_queue.push_back(Entry{sound.samples.data(), sound.samples.size(), 0, SIZE_MAX, start, serial});
+    Entry entry{sound.samples.data(), sound.samples.size(), 0, SIZE_MAX, start, serial};
+    // The clock's share of the wait: a sound of a series hands over a lead before its end.
+    auto until = start + sound.length;
+    if (waiting == Waiting::InSeries) {
+        const auto leadFrames = static_cast<std::size_t>(m_seriesLead.count() * m_rate / 1'000'000'000);
+        entry.whole = true;
+        entry.wakeAt = entry.length - std::min(entry.length, leadFrames * static_cast<std::size_t>(m_frameBytes));
+        until -= std::min(m_seriesLead, std::chrono::nanoseconds(sound.length));
+    }
+    m_queue.push_back(entry);
     m_playing = true;
     if (!m_deviceOpen)
         m_changed.notify_all(); // for the worker, to open it
@@ -555,7 +586,9 @@ void SdlSoundOutput::play(bool wait)
         return;
 
     m_waiting = true;
-    const auto over = [&] { return m_doneSerial >= serial || m_playSerial != serial || !m_playing; };
+    const auto over = [&] {
+        return m_doneSerial >= serial || m_nearSerial >= serial || m_playSerial != serial || !m_playing;
+    };
     while (!over()) {
         // Given up on once the device has taken no samples for the ready wait, counted from this sound.
         const auto now = std::chrono::steady_clock::now();
@@ -572,7 +605,7 @@ void SdlSoundOutput::play(bool wait)
     // SDL's dummy and disk drivers pull samples up to 14% faster than real time, and a silent sound is
     // not pulled at all: the clock has the last word.
     if (!cutOff)
-        std::this_thread::sleep_until(start + sound.length);
+        std::this_thread::sleep_until(until);
 }
 
 void SdlSoundOutput::audioCallback(void *self, std::uint8_t *stream, int len)
@@ -602,6 +635,7 @@ void SdlSoundOutput::fill(std::uint8_t *stream, int len)
         }
         if (m_deviceOpen && !m_silent) {
             std::size_t done = 0; // entries played out
+            bool nearEnd = false; // a series' sound reached the point where the next is asked for
             while (copied < wanted && done < m_queue.size()) {
                 Entry &e = m_queue[done];
                 // Asked for so long ago that it would be heard out of its time.
@@ -615,6 +649,10 @@ void SdlSoundOutput::fill(std::uint8_t *stream, int len)
                 std::memcpy(stream + copied, e.data + e.position, n);
                 copied += n;
                 e.position += n;
+                if (e.position >= e.wakeAt && m_nearSerial < e.serial) {
+                    m_nearSerial = e.serial;
+                    nearEnd = true;
+                }
                 if (e.position >= heard) {
                     m_doneSerial = e.serial;
                     ++done;
@@ -628,9 +666,9 @@ void SdlSoundOutput::fill(std::uint8_t *stream, int len)
                     m_catchingUp = false;
                     m_quietSince = now;
                 }
-                if (m_waiting)
-                    m_changed.notify_all();
             }
+            if ((done > 0 || nearEnd) && m_waiting)
+                m_changed.notify_all();
         }
     }
     std::memset(stream + copied, 0, wanted - copied); // silence of signed samples

@@ -38,18 +38,24 @@ public:
     /// its step.
     static constexpr int kBufferFrames = 256;
     static constexpr int kServerLatencyMs = 20;
+    /// How long before its end a sound of a series hands over to the next (playInSeries): the next
+    /// piece is then queued behind it while it still plays, so the pieces join without a pause however
+    /// late a busy machine wakes the thread that asks for them (up to 20 ms and more at nice 0).
+    static constexpr std::chrono::milliseconds kSeriesLead{40};
 
     /// Starts SDL's audio driver on the worker; the device itself is opened by the first sound.
     /// Without a usable driver or device it falls back to SDL's silent "dummy" driver, saying so in
     /// one line on standard error, so sounds still take their time.
     explicit SdlSoundOutput(std::chrono::milliseconds idleGrace = kIdleGrace,
-                            std::chrono::milliseconds readyWait = kReadyWait, int bufferFrames = kBufferFrames);
+                            std::chrono::milliseconds readyWait = kReadyWait, int bufferFrames = kBufferFrames,
+                            std::chrono::milliseconds seriesLead = kSeriesLead);
     ~SdlSoundOutput() override;
     SdlSoundOutput(const SdlSoundOutput &) = delete;
     SdlSoundOutput &operator=(const SdlSoundOutput &) = delete;
 
     void open(const QString &path) override;
     void play(bool wait) override;
+    void playInSeries() override;
 
     /// The SDL driver in use ("pulseaudio", "alsa", "dummy", ...); empty when not even dummy started.
     /// Waits (up to 10 s) for the worker to have started it.
@@ -70,7 +76,10 @@ private:
         std::size_t limit = SIZE_MAX; // bytes heard: cut off by a later sound
         std::chrono::steady_clock::time_point askedAt;
         std::uint64_t serial = 0;
+        bool whole = false;            // one of a series: heard to its end whatever comes next
+        std::size_t wakeAt = SIZE_MAX; // the position at which its player is woken to ask for the next
     };
+    enum class Waiting { No, ToTheEnd, InSeries };
     struct PathHash {
         std::size_t operator()(const QString &path) const noexcept { return qHash(path); }
     };
@@ -89,7 +98,9 @@ private:
     void sayOnce(const QString &line); // with m_mutex held
 
     void stop();
+    void playOpened(Waiting waiting);
     void cutTail(std::chrono::steady_clock::time_point now); // with m_mutex held
+    void dropCuttable(std::chrono::steady_clock::time_point now); // with m_mutex held
     void clearQueue(std::chrono::steady_clock::time_point now); // with m_mutex held
     bool answering(std::chrono::steady_clock::time_point now) const; // with m_mutex held
     void giveUp(std::chrono::steady_clock::time_point now); // with m_mutex held
@@ -100,6 +111,7 @@ private:
     const std::chrono::milliseconds m_idleGrace;
     const std::chrono::milliseconds m_readyWait;
     const int m_bufferFrames;
+    const std::chrono::nanoseconds m_seriesLead;
     const int m_rate;
     const int m_channels;
     const std::uint16_t m_format; // SDL_AudioFormat
@@ -124,6 +136,7 @@ private:
     bool m_playing = false; // the queue holds something to play
     std::uint64_t m_playSerial = 0;
     std::uint64_t m_doneSerial = 0; // the last entry played to its end or its cut
+    std::uint64_t m_nearSerial = 0; // the last entry of a series that reached its wakeAt
     std::chrono::steady_clock::time_point m_quietSince;
     std::chrono::steady_clock::time_point m_lastPull; // SDL last asked for samples
     std::chrono::steady_clock::time_point m_silentSince;

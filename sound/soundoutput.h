@@ -16,4 +16,9 @@ public:
     /// Plays the opened sound from its beginning. With wait it returns once the sound has ended,
     /// otherwise at once. Does nothing when no sound is open.
     virtual void play(bool wait) = 0;
+    /// Plays the opened sound as one of a series heard back to back, such as the pieces of a spoken
+    /// amount: like play(true), but it may return a little before the sound's end, so that the next one
+    /// is opened and played in time to follow it without a pause; the sound is heard to its end
+    /// whatever is opened or played next. An output that cannot join sounds waits for the end.
+    virtual void playInSeries() { play(true); }
 };

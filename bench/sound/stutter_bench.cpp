@@ -458,13 +458,15 @@ struct Player {
 class Playing {
 public:
     explicit Playing(const Player &player) : m_output(player.make ? player.make() : nullptr), m_media(m_output.get()) {}
-    /// Returns when the sound has ended (waited), or at once.
-    void play(const QString &path, bool wait)
+    /// Returns when the sound has ended (waited), or at once; a spoken piece as the game plays it, in
+    /// series with the next (on an output that cannot join sounds, waited for to its end).
+    void play(const QString &path, bool wait, bool inSeries = false)
     {
         if (m_output) {
             m_media.FileName = path;
             m_media.Open();
             m_media.Wait = wait;
+            m_media.InSeries = inSeries;
             m_media.Play();
             return;
         }
@@ -878,7 +880,7 @@ Figures measure(const Player &player, const Plan &p, bool realtimeRecorder)
         for (qint64 amount : p.amounts) {
             for (const QString &piece : piecesOf(amount)) {
                 t.pieceAt.push_back(nowNs());
-                playing.play(piece, true);
+                playing.play(piece, true, true);
             }
             QThread::msleep(300);
         }

@@ -196,8 +196,10 @@ void RoundTest::outcome()
     const qsizetype before = game.sound.played.size();
     tickSpeech(form);
     QCOMPARE(playedSince(game.sound, before), recordings(spoken));
+    // Each piece waited for, and joined to the next so that the amount sounds as one.
     for (qsizetype i = before; i < qsizetype(game.sound.played.size()); ++i)
-        QVERIFY(game.sound.played[i].waited);
+        QVERIFY(game.sound.played[i].waited && game.sound.played[i].inSeries);
+    QVERIFY(!game.sound.played[before - 1].inSeries); // the evaluation's sound before it
     QVERIFY(!ui::HilfTimer2(form)->enabled());
     QVERIFY(form.ui().Auswertbox->isVisible());
 
@@ -507,9 +509,10 @@ void RoundTest::gameOverQuit()
         QCOMPARE(game.dialogs.errors, QStringList());
         QCOMPARE(playedSince(game.sound, before), QStringList{QStringLiteral("data/Hauab.wav")});
         // Heard to its end: the program ends with the window and would cut it off.
-        QVERIFY(game.sound.played.back().waited);
+        QVERIFY(game.sound.played.back().waited && !game.sound.played.back().inSeries);
     }
     QVERIFY(!form.MediaPlayer1.Wait);
+    QVERIFY(!form.MediaPlayer1.InSeries);
 }
 
 // A missing effect is reported once, and the round still comes to its evaluation and spoken balance.

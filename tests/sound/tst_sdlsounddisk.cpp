@@ -48,6 +48,8 @@ private slots:
     void deviceGetsTheSoundsInOrder();
     void convertsToTheDeviceFormat_data();
     void convertsToTheDeviceFormat();
+    void seriesJoinsWithoutPause_data();
+    void seriesJoinsWithoutPause();
 
 private:
     QList<qint16> deviceOutput(); // closes the output first, so the file is complete
@@ -269,4 +271,66 @@ void TestSdlSoundDisk::convertsToTheDeviceFormat()
 }
 
 QTEST_GUILESS_MAIN(TestSdlSoundDisk)
+void TestSdlSoundDisk::seriesJoinsWithoutPause_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("heard"); // every sound whole, in order, with no silence between
+
+    // "series" plays a piece of a spoken amount; the steps after it come while it still plays.
+    QTest::newRow("the next piece follows without a pause")
+        << QStringList{"open long", "series", "open short", "series", "open long", "series"}
+        << QStringList{"long", "short", "long"};
+    QTest::newRow("a sound after a piece follows it and does not cut it off")
+        << QStringList{"open long", "series", "open short", "play"} << QStringList{"long", "short"};
+    QTest::newRow("a failed open leaves the piece whole")
+        << QStringList{"open long", "series", "open missing", "play"} << QStringList{"long"};
+    QTest::newRow("opening alone leaves the piece whole") << QStringList{"open long", "series", "open short"}
+                                                          << QStringList{"long"};
+}
+
+void TestSdlSoundDisk::seriesJoinsWithoutPause()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, heard);
+    // A lead of most of the long sound: the steps after a piece come while it plays, however late a
+    // busy machine wakes this thread.
+    constexpr std::chrono::milliseconds lead{kLongMs - 100};
+    m_output = std::make_unique<SdlSoundOutput>(SdlSoundOutput::kIdleGrace, SdlSoundOutput::kReadyWait,
+                                                SdlSoundOutput::kBufferFrames, lead);
+    QCOMPARE(m_output->driverName(), QStringLiteral("disk"));
+
+    for (const QString &step : steps) {
+        if (step == "open missing")
+            QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, m_output->open("data/missing.wav"));
+        else if (step.startsWith("open "))
+            m_output->open("data/" + step.mid(5) + ".wav");
+        else if (step == "series")
+            m_output->playInSeries();
+        else if (step == "play")
+            m_output->play(false);
+        else
+            QFAIL(qPrintable("unknown step " + step));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(drained(), kStartWaitMs);
+
+    const QList<qint16> out = deviceOutput();
+    const QList<Segment> segments = segmentsOf(out);
+    const QString got = describe(segments);
+    QCOMPARE(segments.size(), heard.size());
+    for (qsizetype i = 0; i < heard.size(); ++i) {
+        const bool isShort = heard[i] == "short";
+        QVERIFY2(segments[i].id == (isShort ? kShortId : kLongId), qPrintable(got));
+        QVERIFY2(segments[i].first == 0, qPrintable(got));
+        QVERIFY2(segments[i].frames == testwav::framesFor(isShort ? kShortMs : kLongMs, 44100), qPrintable(got));
+    }
+    // Joined: not one silent frame from the first sound's start to the last one's end.
+    qsizetype first = 0, last = out.size() / 2 - 1;
+    while (first <= last && out[2 * first] == 0)
+        ++first;
+    while (last >= first && out[2 * last] == 0)
+        --last;
+    for (qsizetype f = first; f <= last; ++f)
+        QVERIFY2(out[2 * f] != 0, qPrintable(QStringLiteral("silence at frame %1 of %2..%3; %4").arg(f).arg(first).arg(last).arg(got)));
+}
+
 #include "tst_sdlsounddisk.moc"

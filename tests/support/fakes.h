@@ -38,6 +38,7 @@ public:
     struct Played {
         QString path;
         bool waited;
+        bool inSeries = false; // one of a series heard back to back (playInSeries)
     };
     void open(const QString &path) override
     {
@@ -51,6 +52,11 @@ public:
     {
         if (!opened.isEmpty())
             played.push_back({opened, wait});
+    }
+    void playInSeries() override
+    {
+        if (!opened.isEmpty())
+            played.push_back({opened, true, true});
     }
     QStringList paths() const { return pathsOf(played); }
     static QStringList pathsOf(const std::vector<Played> &played)

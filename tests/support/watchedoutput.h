@@ -30,6 +30,15 @@ public:
         if (wait && afterWaited)
             afterWaited(m_opened);
     }
+    void playInSeries() override
+    {
+        if (m_opened.isEmpty())
+            return;
+        played.push_back({m_opened, true, true});
+        real.playInSeries();
+        if (afterWaited)
+            afterWaited(m_opened);
+    }
     QStringList paths() const { return FakeSound::pathsOf(played); }
 
     SdlSoundOutput real;
