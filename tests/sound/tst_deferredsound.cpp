@@ -28,6 +28,7 @@ public:
     explicit Forwarding(FakeSound *fake) : m_fake(fake) {}
     void open(const QString &path) override { m_fake->open(path); }
     void play(bool wait) override { m_fake->play(wait); }
+    void playInSeries() override { m_fake->playInSeries(); }
 
 private:
     FakeSound *m_fake;
@@ -107,15 +108,20 @@ void TestDeferredSound::soundsBeforeReadyWaitInOrder()
     }
     output.open(QStringLiteral("data/b.wav"));
     output.play(true);
+    output.open(QStringLiteral("data/a.wav"));
+    output.playInSeries();
     releaser.join();
 
     QVERIFY(output.isReady());
     output.start(); // once only
     QCOMPARE(made.load(), 1);
-    QCOMPARE(fake.opens, (QStringList{QStringLiteral("data/a.wav"), QStringLiteral("data/b.wav")}));
+    QCOMPARE(fake.opens, (QStringList{QStringLiteral("data/a.wav"), QStringLiteral("data/b.wav"),
+                                      QStringLiteral("data/a.wav")}));
     QCOMPARE(fake.paths(), fake.opens);
     QCOMPARE(fake.played[0].waited, false);
     QCOMPARE(fake.played[1].waited, true);
+    QCOMPARE(fake.played[1].inSeries, false);
+    QCOMPARE(fake.played[2].inSeries, true); // a piece of a series stays one through the wrapper
 }
 
 void TestDeferredSound::startsAtTheFirstPress_data()
