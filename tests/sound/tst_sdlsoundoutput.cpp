@@ -285,15 +285,17 @@ void TestSdlSoundOutput::audioThreadRealtimeWhereAllowed()
 
 void TestSdlSoundOutput::outputsComeAndGoTogether()
 {
-    QVERIFY(testwav::writeLevel("data/tick.wav", 50, 8000));
+    // A short blip: nine are played, each waited for.
+    constexpr int blipMs = 20;
+    QVERIFY(testwav::writeLevel("data/blip.wav", blipMs, 8000));
     for (int round = 0; round < 3; ++round) {
         std::vector<std::unique_ptr<SdlSoundOutput>> outputs;
         for (int i = 0; i < 3; ++i)
             outputs.push_back(std::make_unique<SdlSoundOutput>(std::chrono::milliseconds(0)));
         for (auto &output : outputs) {
-            output->open("data/tick.wav");
+            output->open("data/blip.wav");
             const qint64 took = msecsToPlay(*output, true);
-            QVERIFY2(took >= 50 * 8 / 10, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+            QVERIFY2(took >= blipMs * 8 / 10, qPrintable(QStringLiteral("took %1 ms").arg(took)));
         }
         std::vector<std::thread> enders;
         for (auto &output : outputs)
