@@ -4,10 +4,11 @@
 # The game idling at its player selection for 5 s, 2 s after start: context switches per second of all
 # its threads, and its CPU use. Run inside bench/support/privatepulse.sh to add the server's figures:
 #   bash bench/support/privatepulse.sh bash bench/startup/idle_game.sh build
-# With ZANDAVO_BENCH_SMOKE=1 it settles for 1 s and measures 1 s.
+# With ZANDAVO_BENCH_SMOKE=1 it settles for 0.5 s and measures 0.5 s: it shows the game starts, stays
+# up idle and the figures come out.
 set -euo pipefail
 settle=2 span=5
-if [ -n "${ZANDAVO_BENCH_SMOKE:-}" ] && [ "$ZANDAVO_BENCH_SMOKE" != 0 ]; then settle=1 span=1; fi
+if [ -n "${ZANDAVO_BENCH_SMOKE:-}" ] && [ "$ZANDAVO_BENCH_SMOKE" != 0 ]; then settle=0.5 span=0.5; fi
 build=$(cd "${1:-build}" && pwd)
 work=$(mktemp -d)
 trap 'kill "$game" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -33,6 +34,6 @@ alive
 threads=$(ls /proc/"$game"/task | wc -l)
 hz=$(getconf CLK_TCK)
 awk -v n="$((s1 - s0))" -v t="$threads" -v s="$span" \
-  'BEGIN { printf "RESULT idle | game context switches per second, all %d threads, %d s idle | %.1f /s\n", t, s, n / s }'
+  'BEGIN { printf "RESULT idle | game context switches per second, all %d threads, %g s idle | %.1f /s\n", t, s, n / s }'
 awk -v c="$((c1 - c0))" -v hz="$hz" -v s="$span" \
-  'BEGIN { printf "RESULT idle | game CPU while idle, %d s | %.2f%% of a core\n", s, 100 * c / hz / s }'
+  'BEGIN { printf "RESULT idle | game CPU while idle, %g s | %.2f%% of a core\n", s, 100 * c / hz / s }'

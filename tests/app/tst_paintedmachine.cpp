@@ -83,6 +83,8 @@ QString firstDifference(const QImage &painted, const QImage &pictures)
 {
     if (painted.size() != pictures.size())
         return QStringLiteral("sizes differ");
+    if (painted == pictures) // compared line by line at once; the pixel walk only to name the difference
+        return {};
     for (int y = 0; y < painted.height(); ++y) {
         for (int x = 0; x < painted.width(); ++x) {
             if (painted.pixel(x, y) != pictures.pixel(x, y))

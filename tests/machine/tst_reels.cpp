@@ -352,6 +352,7 @@ qint64 nowNs()
 
 // The timer's countdown is checked on its deadline, which the clock readings around a change bound
 // exactly however late the machine runs; the ticks themselves are only checked not to come early.
+// They are waited for with QTest::qWaitFor, which looks again every 10 ms (QTRY_* every 50).
 
 void ReelsTest::timerKeepsItsCountdownWhenNothingChanges_data()
 {
@@ -379,7 +380,7 @@ void ReelsTest::timerKeepsItsCountdownWhenNothingChanges()
     else
         timer.setInterval(200);
     QCOMPARE(timer.deadline(), due); // a restart would have moved it on
-    QTRY_VERIFY_WITH_TIMEOUT(tickedAt >= 0, 10000);
+    QVERIFY2(QTest::qWaitFor([&] { return tickedAt >= 0; }, 10000), "never ticked");
     QVERIFY2(tickedAt >= due, "ticked before its time");
 }
 
@@ -400,7 +401,7 @@ void ReelsTest::timerRestartsItsCountdownOnANewInterval()
     const qint64 due = timer.deadline();
     QVERIFY2(due >= before + 150 * NsPerMs && due <= after + 150 * NsPerMs,
              qPrintable(QStringLiteral("due %1 ms after the change").arg((due - before) / NsPerMs)));
-    QTRY_VERIFY_WITH_TIMEOUT(tickedAt >= 0, 10000);
+    QVERIFY2(QTest::qWaitFor([&] { return tickedAt >= 0; }, 10000), "never ticked");
     QVERIFY2(tickedAt >= due, "ticked before its time");
 }
 
@@ -422,7 +423,7 @@ void ReelsTest::newIntervalFromItsOwnTickCountsFromThatTick()
     };
     timer.setEnabled(true);
     firstDue = timer.deadline();
-    QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 2, 10000);
+    QVERIFY2(QTest::qWaitFor([&] { return ticks.size() >= 2; }, 10000), "not ticked twice");
     timer.setEnabled(false);
     // From the tick, which came at its due time or later but before its handler began; not from the
     // end of the slow step, 40 ms on.
@@ -445,7 +446,8 @@ void ReelsTest::disabledTimerStaysQuiet()
     // Switched on, then off from inside its own tick, it ticks exactly once.
     timer.onTimer = [&] { ++ticks; timer.setEnabled(false); };
     timer.setEnabled(true);
-    QTRY_COMPARE_WITH_TIMEOUT(ticks, 1, 10000);
+    QVERIFY2(QTest::qWaitFor([&] { return ticks >= 1; }, 10000), "never ticked");
+    QCOMPARE(ticks, 1);
     QTest::qWait(60);
     QCOMPARE(ticks, 1);
 }
@@ -467,7 +469,7 @@ void ReelsTest::overdueTicksComeOnceNotInABurst()
     };
     clock.start();
     timer.setEnabled(true);
-    QTRY_VERIFY(ticks.size() >= 4);
+    QVERIFY2(QTest::qWaitFor([&] { return ticks.size() >= 4; }, 10000), "not ticked four times");
     timer.setEnabled(false);
     const qint64 blockEnd = ticks[0] + 110 - 1; // elapsed() counts whole milliseconds
     QVERIFY2(ticks[1] >= blockEnd, qPrintable(QStringLiteral("%1 -> %2").arg(ticks[0]).arg(ticks[1])));

@@ -22,6 +22,9 @@
 
 namespace {
 
+// The test sounds' length: long enough that a waited play that did not wait shows plainly.
+constexpr int kSoundMs = 60;
+
 /// A FakeSound that stays the caller's to look at once the deferred output owns its wrapper.
 class Forwarding final : public SoundOutput {
 public:
@@ -61,8 +64,8 @@ void TestDeferredSound::init()
     QVERIFY(m_dir->isValid());
     m_previousDir = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_dir->path()));
-    QVERIFY(testwav::writeLevel(QStringLiteral("data/a.wav"), 200, 8000));
-    QVERIFY(testwav::writeLevel(QStringLiteral("data/b.wav"), 200, 8000, 22050, 1));
+    QVERIFY(testwav::writeLevel(QStringLiteral("data/a.wav"), kSoundMs, 8000));
+    QVERIFY(testwav::writeLevel(QStringLiteral("data/b.wav"), kSoundMs, 8000, 22050, 1));
 }
 
 void TestDeferredSound::cleanup()
@@ -203,7 +206,7 @@ void TestDeferredSound::moduleOrStandIn()
             QElapsedTimer timer;
             timer.start();
             output.play(true);
-            QVERIFY2(timer.elapsed() >= 200 * 8 / 10, qPrintable(QStringLiteral("took %1 ms").arg(timer.elapsed())));
+            QVERIFY2(timer.elapsed() >= kSoundMs * 8 / 10, qPrintable(QStringLiteral("took %1 ms").arg(timer.elapsed())));
         }
     }
     const QStringList ours = capture.lines().filter(QRegularExpression(QStringLiteral("^zandavo:")));

@@ -15,7 +15,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -59,6 +58,9 @@ private:
     /// Whether the device got something and then silence after it: a sound reached it whole. A
     /// waited play lasts the sound's length; SDL's disk thread on a busy machine may lag behind.
     bool drained() const;
+    /// Whether the device has taken a sound of ms, and two buffers more, since its first `from`
+    /// bytes, or has been let go: a sound played then and never cut off would be on it whole.
+    bool outlasted(qint64 from, int ms) const;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_previousDir;
     std::unique_ptr<SdlSoundOutput> m_output;
@@ -113,6 +115,12 @@ bool TestSdlSoundDisk::drained() const
     return last >= 0 && out.size() - 1 - last >= 2 * 1024;
 }
 
+bool TestSdlSoundDisk::outlasted(qint64 from, int ms) const
+{
+    const qint64 frames = testwav::framesFor(ms, 44100) + 2 * 1024;
+    return deviceSize() - from >= frames * 4 || !m_output->deviceOpen();
+}
+
 void TestSdlSoundDisk::driverAndFallback_data()
 {
     QTest::addColumn<QByteArray>("requested");
@@ -159,7 +167,9 @@ void TestSdlSoundDisk::deviceGetsTheSoundsInOrder_data()
     QTest::addColumn<QStringList>("heard"); // "<sound> whole" or "<sound> cut", in order
 
     // "pause" lets a sound play a little (until the device got some of it, however busy the machine);
-    // "rest" outlasts the long sound, so one left playing shows whole.
+    // "rest" lasts until the device has taken the long sound's length since the last play (not a
+    // fixed time, which SDL's disk thread on a busy machine may lag behind), so one left playing
+    // shows whole.
     QTest::newRow("one sound, whole") << QStringList{"open short", "play wait"} << QStringList{"short whole"};
     QTest::newRow("open cuts off the sound playing")
         << QStringList{"open long", "play", "pause", "open short", "play wait"}
@@ -198,11 +208,13 @@ void TestSdlSoundDisk::deviceGetsTheSoundsInOrder()
             m_output->play(false);
         } else if (step == "play wait") {
             m_output->play(true);
-            QTRY_VERIFY_WITH_TIMEOUT(drained(), kStartWaitMs);
+            QVERIFY2(QTest::qWaitFor([&] { return drained(); }, kStartWaitMs), "the sound never ended on the device");
         } else if (step == "pause") {
-            QTRY_VERIFY_WITH_TIMEOUT(heardSince(playedFrom, openedId), kStartWaitMs);
+            QVERIFY2(QTest::qWaitFor([&] { return heardSince(playedFrom, openedId); }, kStartWaitMs),
+                     "the device never got the sound");
         } else if (step == "rest") {
-            QThread::msleep(kLongMs + 50);
+            QVERIFY2(QTest::qWaitFor([&] { return outlasted(playedFrom, kLongMs); }, kStartWaitMs),
+                     "the device stopped taking samples");
         } else {
             QFAIL(qPrintable("unknown step " + step));
         }
@@ -240,14 +252,14 @@ void TestSdlSoundDisk::convertsToTheDeviceFormat()
 {
     QFETCH(int, rate);
     QFETCH(int, channels);
-    constexpr int ms = 150;
+    constexpr int ms = 50;
     constexpr qint16 level = 12000;
     QVERIFY(testwav::writeLevel("data/level.wav", ms, level, rate, channels));
 
     m_output = std::make_unique<SdlSoundOutput>();
     m_output->open("data/level.wav");
     m_output->play(true);
-    QTRY_VERIFY_WITH_TIMEOUT(drained(), kStartWaitMs);
+    QVERIFY2(QTest::qWaitFor([&] { return drained(); }, kStartWaitMs), "the sound never ended on the device");
     const QList<qint16> out = deviceOutput();
 
     // Same length in time, same level on both channels; the resampler may ring a few frames at the edges.

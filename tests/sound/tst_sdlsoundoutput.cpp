@@ -97,10 +97,10 @@ void TestSdlSoundOutput::playTakesTheSoundsLength_data()
     QTest::addColumn<int>("channels");
     QTest::addColumn<bool>("wait");
 
-    QTest::newRow("200 ms, device format, waited") << 200 << 44100 << 2 << true;
+    QTest::newRow("100 ms, device format, waited") << 100 << 44100 << 2 << true;
     QTest::newRow("50 ms tick, waited") << 50 << 44100 << 2 << true;
-    QTest::newRow("200 ms, 22050 Hz mono, waited") << 200 << 22050 << 1 << true;
-    QTest::newRow("200 ms, 11025 Hz mono, waited") << 200 << 11025 << 1 << true;
+    QTest::newRow("100 ms, 22050 Hz mono, waited") << 100 << 22050 << 1 << true;
+    QTest::newRow("100 ms, 11025 Hz mono, waited") << 100 << 11025 << 1 << true;
     QTest::newRow("2 s, not waited") << 2000 << 44100 << 2 << false;
 }
 
@@ -202,8 +202,8 @@ void TestSdlSoundOutput::cacheFollowsTheFile()
             QSKIP("root reads files whatever their mode");
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
     } else if (change == "longer") {
-        QVERIFY(testwav::writeLevel(path, 300, 7000));
-        playsMs = 300;
+        QVERIFY(testwav::writeLevel(path, 150, 7000)); // three times the cached sound
+        playsMs = 150;
     }
 
     if (reason.isEmpty()) {
@@ -244,10 +244,10 @@ void TestSdlSoundOutput::deviceOnlyWhileSoundsPlay()
         output.play(false);
         // The worker opens the device for it, which a busy machine may take a while to get to; once
         // open it stays so while the long sound plays.
-        QTRY_VERIFY_WITH_TIMEOUT(output.deviceOpen(), 60000);
+        QVERIFY(QTest::qWaitFor([&] { return output.deviceOpen(); }, 60000));
         // Cut off, then nothing more: let go after the grace.
         output.open("data/tick.wav");
-        QTRY_VERIFY_WITH_TIMEOUT(!output.deviceOpen(), 10000);
+        QVERIFY2(QTest::qWaitFor([&] { return !output.deviceOpen(); }, 10000), "the device was kept open");
     }
 }
 
@@ -285,15 +285,17 @@ void TestSdlSoundOutput::audioThreadRealtimeWhereAllowed()
 
 void TestSdlSoundOutput::outputsComeAndGoTogether()
 {
-    QVERIFY(testwav::writeLevel("data/tick.wav", 50, 8000));
+    // A short blip: nine are played, each waited for.
+    constexpr int blipMs = 20;
+    QVERIFY(testwav::writeLevel("data/blip.wav", blipMs, 8000));
     for (int round = 0; round < 3; ++round) {
         std::vector<std::unique_ptr<SdlSoundOutput>> outputs;
         for (int i = 0; i < 3; ++i)
             outputs.push_back(std::make_unique<SdlSoundOutput>(std::chrono::milliseconds(0)));
         for (auto &output : outputs) {
-            output->open("data/tick.wav");
+            output->open("data/blip.wav");
             const qint64 took = msecsToPlay(*output, true);
-            QVERIFY2(took >= 50 * 8 / 10, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+            QVERIFY2(took >= blipMs * 8 / 10, qPrintable(QStringLiteral("took %1 ms").arg(took)));
         }
         std::vector<std::thread> enders;
         for (auto &output : outputs)
