@@ -36,16 +36,67 @@ QIcon doorGlyph()
     return pictures::glyph(QStringLiteral(":/pictures/door.png"), QRect(0, 0, 16, 16), QRect(16, 0, 16, 16));
 }
 
-void applyLook(QWidget *w, const Row &row)
+QFont fontOf(const Row &row)
 {
-    if (row.font) {
-        QFont font(QString::fromLatin1(row.font));
-        font.setPixelSize(row.px);
-        font.setBold(row.flags & Bold);
-        font.setItalic(row.flags & Italic);
-        font.setUnderline(row.flags & Underline);
-        w->setFont(font);
+    QFont font(QString::fromLatin1(row.font));
+    font.setPixelSize(row.px);
+    font.setBold(row.flags & Bold);
+    font.setItalic(row.flags & Italic);
+    font.setUnderline(row.flags & Underline);
+    return font;
+}
+
+/// Sizes a control whose row gives it no size to its content, at the row's place.
+void place(QWidget *w, const Row &row)
+{
+    if (row.w > 0 && row.h > 0)
+        w->setGeometry(row.x, row.y, row.w, row.h);
+    else {
+        w->adjustSize();
+        w->move(row.x, row.y);
     }
+}
+
+/// Gives a control that is hidden when its window first appears its row's font (and the size that
+/// font gives it) when it is first shown. Each font the game asks for costs a font match and a font
+/// engine, and the panels shown later name fonts and faces the first frame does not use: made at
+/// start, they delayed the first frame and stayed in memory unseen.
+class FontOnFirstShow final : public QObject {
+public:
+    FontOnFirstShow(QWidget *w, const Row &row) : QObject(w), m_row(row) { w->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *w = static_cast<QWidget *>(watched);
+            w->removeEventFilter(this);
+            w->setFont(fontOf(m_row));
+            place(w, m_row);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    const Row &m_row; // the tables are static
+};
+
+/// Whether w stays hidden when its window is shown: it or a parent of it was hidden on purpose.
+bool hiddenAtFirst(const QWidget *w)
+{
+    for (; w; w = w->parentWidget()) {
+        if (w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->testAttribute(Qt::WA_WState_Hidden))
+            return true;
+    }
+    return false;
+}
+
+/// Colours and, unless deferFont, the font of a row.
+void applyLook(QWidget *w, const Row &row, bool deferFont)
+{
+    if (row.font && !deferFont)
+        w->setFont(fontOf(row));
     if (row.colour || row.background) {
         QPalette pal = w->palette();
         if (row.colour) {
@@ -317,7 +368,9 @@ void buildRows(QWidget *root, std::span<const Row> rows, QHash<QString, QWidget 
                 qFatal("control %s: no Ui to hold it", row.name.text);
             row.name.bind(*ui, w);
         }
-        applyLook(w, row);
+        // Hidden by its row, or in a panel that is.
+        const bool deferFont = row.font && ((row.flags & Hidden) || hiddenAtFirst(parent));
+        applyLook(w, row, deferFont);
         if (row.kind == Kind::Panel && !row.background) {
             QPalette pal = w->palette();
             pal.setColor(QPalette::Window, QColor::fromRgba(ButtonFace));
@@ -326,11 +379,14 @@ void buildRows(QWidget *root, std::span<const Row> rows, QHash<QString, QWidget 
         }
         if (auto *button = qobject_cast<QPushButton *>(w))
             button->setCursor(row.flags & ArrowCursor ? Qt::ArrowCursor : Qt::CrossCursor);
-        if (row.w > 0 && row.h > 0)
-            w->setGeometry(row.x, row.y, row.w, row.h);
-        else {
-            w->adjustSize();
+        if (deferFont) {
+            // The place now, the size that depends on the font once it is there.
             w->move(row.x, row.y);
+            if (row.w > 0 && row.h > 0)
+                w->resize(row.w, row.h);
+            new FontOnFirstShow(w, row);
+        } else {
+            place(w, row);
         }
         w->setVisible(!(row.flags & Hidden));
         byName.insert(w->objectName().toLower(), w);

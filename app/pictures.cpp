@@ -153,11 +153,26 @@ QIcon glyph(const QString &path, QRect normalPart, QRect disabledPart)
 Picture::Picture(const QString &path, QWidget *parent) : QLabel(parent), m_path(path)
 {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setPixmap(read(path));
+}
+
+void Picture::load()
+{
+    if (!m_loaded) {
+        m_loaded = true;
+        setPixmap(read(m_path));
+    }
+}
+
+void Picture::showEvent(QShowEvent *event)
+{
+    // Read when first shown: a picture on a panel that comes up later costs nothing at start.
+    load();
+    QLabel::showEvent(event);
 }
 
 void Picture::paintEvent(QPaintEvent *event)
 {
+    load(); // drawn without being shown (QWidget::render)
     const qreal ratio = devicePixelRatioF();
     if (ratio <= 1.0) {
         QLabel::paintEvent(event);

@@ -39,16 +39,20 @@ QIcon glyph(const QString &path, QRect normalPart, QRect disabledPart);
 
 /// A picture control: shows its picture unscaled from its top-left corner (or stretched to its
 /// size), at 100 % exactly as a plain label does, on denser screens from the drawing for that density.
-/// pixmap() stays the 1x picture.
+/// pixmap() stays the 1x picture, read when the control is first shown.
 class Picture : public QLabel {
 public:
     Picture(const QString &path, QWidget *parent);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void load();
+
     QString m_path;
+    bool m_loaded = false;
     QPixmap m_shown;
     qreal m_shownRatio = 0;
 };

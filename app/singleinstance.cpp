@@ -10,8 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
@@ -21,9 +20,11 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -74,16 +75,56 @@ QString keyFor(const QString &rosterPath)
 }
 
 /// The user id at the other end of a local socket; -1 when it cannot be told.
-long peerUid(qintptr descriptor)
+long peerUid(int descriptor)
 {
     struct ucred cred {};
     socklen_t length = sizeof cred;
-    if (descriptor < 0 || ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0)
+    if (descriptor < 0 || ::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0)
         return -1;
     return long(cred.uid);
 }
 
-bool isOwnUser(const QLocalSocket &socket) { return peerUid(socket.socketDescriptor()) == long(::geteuid()); }
+bool isOwnUser(int descriptor) { return peerUid(descriptor) == long(::geteuid()); }
+
+/// The socket's address for path; false when the path is too long for one.
+bool socketAddress(const QByteArray &path, sockaddr_un *address)
+{
+    *address = {};
+    address->sun_family = AF_UNIX;
+    if (path.isEmpty() || std::size_t(path.size()) >= sizeof address->sun_path)
+        return false;
+    std::memcpy(address->sun_path, path.constData(), std::size_t(path.size()));
+    return true;
+}
+
+/// Closes a descriptor when it goes out of scope.
+struct ScopedFd {
+    int fd = -1;
+    ScopedFd() = default;
+    ScopedFd(const ScopedFd &) = delete;
+    ScopedFd &operator=(const ScopedFd &) = delete;
+    ~ScopedFd() { reset(); }
+    void reset(int other = -1)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = other;
+    }
+};
+
+/// Waits until fd is ready for events or something happened to it (an end, an error); false once the
+/// deadline has passed.
+bool waitFor(int fd, short events, const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        pollfd pfd{fd, events, 0};
+        const int rc = ::poll(&pfd, 1, int(qMax<qint64>(deadline.remainingTime(), 0)));
+        if (rc > 0)
+            return true;
+        if (rc == 0 || errno != EINTR)
+            return false;
+    }
+}
 
 // A later start sends "show", followed by a space and its launcher's XDG activation token when it
 // has one. The token is opaque text; anything but a short run of printable characters is dropped.
@@ -118,6 +159,37 @@ int openRetrying(const QByteArray &path, int flags, mode_t mode = 0)
 
 } // namespace
 
+/// A later start's connection: its request line, then the answer once the window is there.
+class SingleInstance::Peer final : public QObject {
+public:
+    Peer(int descriptor, SingleInstance *owner)
+        : QObject(owner), fd(descriptor), notifier(descriptor, QSocketNotifier::Read, this)
+    {
+    }
+    ~Peer() override { close(); }
+    void close()
+    {
+        if (fd < 0)
+            return;
+        notifier.setEnabled(false);
+        ::close(fd);
+        fd = -1;
+    }
+    /// Done with: closed now, the object deleted once the event loop turns (its notifier may be
+    /// the one calling).
+    void drop()
+    {
+        close();
+        deleteLater();
+    }
+
+    int fd;
+    QSocketNotifier notifier;
+    QByteArray received;
+    QString token;
+    bool asked = false; // its request line came: answered, or waiting for the window
+};
+
 SingleInstance::SingleInstance(const QString &rosterPath, QObject *parent)
     : QObject(parent), m_rosterPath(rosterPath)
 {
@@ -127,11 +199,7 @@ SingleInstance::~SingleInstance() { release(); }
 
 void SingleInstance::release()
 {
-    if (m_server) {
-        m_server->close(); // removes the socket's name too
-        delete m_server;
-        m_server = nullptr;
-    }
+    stopListening();
     // The lock files stay: removing one while a later start has it open would let a third take a
     // new one beside it. They are empty, in the player's own folder.
     if (m_privateLockFd >= 0)
@@ -243,84 +311,151 @@ SingleInstance::Holder SingleInstance::lock()
 
 void SingleInstance::listen()
 {
-    if (m_server)
+    if (m_listenFd >= 0)
         return;
     const QString name = serverNameFor(m_rosterPath);
+    const QByteArray path = QFile::encodeName(name);
+    sockaddr_un address;
     if (name.isEmpty()) {
         m_listenError = QStringLiteral("no private folder for the game's socket");
+    } else if (!socketAddress(path, &address)) {
+        m_listenError = QStringLiteral("%1: the name is too long for a socket").arg(name);
     } else {
-        m_server = new QLocalServer(this);
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
         // A socket left by a game that was killed: the lock says no game uses it any more.
-        QLocalServer::removeServer(name);
-        if (m_server->listen(name)) {
-            connect(m_server, &QLocalServer::newConnection, this, [this] {
-                while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-                    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-                    // Only the player's own programs are answered.
-                    if (!isOwnUser(*socket)) {
-                        socket->abort();
-                        socket->deleteLater();
-                        continue;
-                    }
-                    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { answer(socket); });
-                    answer(socket);
-                }
-            });
-            return;
+        ::unlink(path.constData());
+        ScopedFd fd;
+        fd.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        if (fd.fd >= 0 && ::bind(fd.fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+            // The folder is the player's alone already; the socket is too.
+            if (::chmod(path.constData(), 0600) == 0 && ::listen(fd.fd, SOMAXCONN) == 0) {
+                m_listenFd = std::exchange(fd.fd, -1);
+                m_socketPath = path;
+                m_listenNotifier = new QSocketNotifier(m_listenFd, QSocketNotifier::Read, this);
+                connect(m_listenNotifier, &QSocketNotifier::activated, this, &SingleInstance::acceptPeers);
+                return;
+            }
+            const int error = errno;
+            ::unlink(path.constData());
+            errno = error;
         }
-        m_listenError = QStringLiteral("%1: %2").arg(name, m_server->errorString());
-        delete m_server;
-        m_server = nullptr;
+        m_listenError = QStringLiteral("%1: %2").arg(name, qt_error_string(errno));
     }
     qWarning("Zandavo: later starts on this roster file cannot bring this game to the front (%s)",
              qPrintable(m_listenError));
 }
 
-void SingleInstance::answer(QLocalSocket *socket)
+void SingleInstance::stopListening()
 {
-    if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > LongestRequest)
-            socket->abort();
+    if (m_listenFd < 0)
+        return;
+    delete m_listenNotifier;
+    m_listenNotifier = nullptr;
+    ::close(m_listenFd);
+    m_listenFd = -1;
+    ::unlink(m_socketPath.constData());
+    m_socketPath.clear();
+    // Those still connected are not answered any more.
+    for (QObject *child : children()) {
+        if (auto *peer = dynamic_cast<Peer *>(child))
+            peer->drop();
+    }
+    m_waiting.clear();
+}
+
+void SingleInstance::acceptPeers()
+{
+    for (;;) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return; // none left (or none can be taken now)
+        }
+        // Only the player's own programs are answered.
+        if (!isOwnUser(fd)) {
+            ::close(fd);
+            continue;
+        }
+        auto *peer = new Peer(fd, this);
+        connect(&peer->notifier, &QSocketNotifier::activated, this, [this, peer] { answer(peer); });
+    }
+}
+
+void SingleInstance::answer(Peer *peer)
+{
+    char chunk[LongestRequest + 1];
+    ssize_t n;
+    do {
+        n = ::recv(peer->fd, chunk, sizeof chunk, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        return;
+    if (n <= 0) {
+        // It left (or its socket broke): nothing to answer any more.
+        m_waiting.removeAll(peer);
+        peer->drop();
+        return;
+    }
+    if (peer->asked)
+        return; // one request a connection; anything after it is not read
+    peer->received.append(chunk, n);
+    const qsizetype end = peer->received.indexOf('\n');
+    if (end < 0) {
+        if (peer->received.size() > LongestRequest)
+            peer->drop();
         return;
     }
     // "show", possibly followed by the later start's activation token.
-    const QByteArray line = socket->readLine(LongestRequest).trimmed();
-    if (line != ShowRequest && !line.startsWith(ShowRequest + ' ')) {
-        socket->disconnectFromServer();
+    const QByteArray line = peer->received.left(end).trimmed();
+    peer->received.clear();
+    if (end >= LongestRequest || (line != ShowRequest && !line.startsWith(ShowRequest + ' '))) {
+        peer->drop();
         return;
     }
-    const QString token = tokenOfShowRequest(line);
+    peer->asked = true;
+    peer->token = tokenOfShowRequest(line);
     if (!m_window) {
         // Asked before the window was made: answered once it is.
-        socket->setProperty("activationToken", token);
-        m_waiting << socket;
+        m_waiting << peer;
         return;
     }
-    windowstates::bringToFront(m_window, token);
-    socket->write(ShowAnswer);
-    socket->flush();
+    show(peer);
+}
+
+void SingleInstance::show(Peer *peer)
+{
+    windowstates::bringToFront(m_window, peer->token);
+    // Small enough for any socket's buffer; a start that has gone meanwhile gets nothing.
+    ssize_t n;
+    do {
+        n = ::send(peer->fd, ShowAnswer.constData(), std::size_t(ShowAnswer.size()), MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    const QString token = peer->token;
+    // What was sent stays readable for the later start after the close.
+    peer->drop();
     emit showRequested(token);
 }
 
 void SingleInstance::serve(QWidget *window)
 {
     m_window = window;
-    if (!m_server)
+    if (m_listenFd < 0)
         listen();
     // Those who asked meanwhile are answered once the event loop runs, after the window is shown.
-    const QList<QPointer<QLocalSocket>> waiting = std::exchange(m_waiting, {});
-    for (const QPointer<QLocalSocket> &socket : waiting) {
+    const QList<QPointer<Peer>> waiting = std::exchange(m_waiting, {});
+    for (const QPointer<Peer> &peer : waiting) {
         QMetaObject::invokeMethod(
             this,
-            [this, socket] {
-                if (socket && m_window) {
-                    const QString token = socket->property("activationToken").toString();
-                    windowstates::bringToFront(m_window, token);
-                    socket->write(ShowAnswer);
-                    socket->flush();
-                    emit showRequested(token);
+            [this, peer] {
+                if (!peer || peer->fd < 0 || !m_window)
+                    return;
+                // One that has left meanwhile asked for nothing any more.
+                pollfd pfd{peer->fd, POLLIN, 0};
+                if (::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR))) {
+                    peer->drop();
+                    return;
                 }
+                show(peer);
             },
             Qt::QueuedConnection);
     }
@@ -329,33 +464,52 @@ void SingleInstance::serve(QWidget *window)
 bool SingleInstance::askRunningToShow()
 {
     const QString name = serverNameFor(m_rosterPath);
-    if (name.isEmpty())
+    sockaddr_un address;
+    if (name.isEmpty() || !socketAddress(QFile::encodeName(name), &address))
         return false;
     // One deadline for all of it: a game that answers a byte at a time cannot keep this start waiting.
     const QDeadlineTimer deadline(m_answerWaitMs);
-    QLocalSocket socket;
+    ScopedFd socket;
     for (;;) {
-        socket.connectToServer(name);
-        if (socket.waitForConnected(int(qMax<qint64>(deadline.remainingTime(), 0))))
+        socket.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        if (socket.fd < 0)
+            return false;
+        if (::connect(socket.fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
             break;
-        // Not listening yet: the game took the lock a moment ago and is about to.
-        socket.abort();
+        // Not listening yet (the game took the lock a moment ago and is about to), or too many
+        // asking at once: tried again.
+        socket.reset();
         if (deadline.hasExpired())
             return false;
-        QThread::msleep(ConnectRetryMs);
+        QThread::msleep(ulong(qMin<qint64>(ConnectRetryMs, qMax<qint64>(deadline.remainingTime(), 0))));
     }
-    if (!isOwnUser(socket))
+    if (!isOwnUser(socket.fd))
         return false;
     // The launcher's token lets the running game take the focus on Wayland.
-    socket.write(showRequestFor(qgetenv("XDG_ACTIVATION_TOKEN")));
-    if (!socket.waitForBytesWritten(int(qMax<qint64>(deadline.remainingTime(), 0))))
-        return false;
-    while (!socket.canReadLine()) {
-        if (socket.bytesAvailable() > LongestRequest || deadline.hasExpired()
-            || !socket.waitForReadyRead(int(qMax<qint64>(deadline.remainingTime(), 0))))
+    const QByteArray request = showRequestFor(qgetenv("XDG_ACTIVATION_TOKEN"));
+    qsizetype sent = 0;
+    while (sent < request.size()) {
+        const ssize_t n =
+            ::send(socket.fd, request.constData() + sent, std::size_t(request.size() - sent), MSG_NOSIGNAL);
+        if (n > 0)
+            sent += n;
+        else if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
+            return false;
+        else if (n < 0 && errno != EINTR && !waitFor(socket.fd, POLLOUT, deadline))
             return false;
     }
-    return socket.readLine(LongestRequest) == ShowAnswer;
+    QByteArray received;
+    while (!received.contains('\n')) {
+        if (received.size() > LongestRequest || !waitFor(socket.fd, POLLIN, deadline))
+            return false;
+        char chunk[LongestRequest + 1];
+        const ssize_t n = ::recv(socket.fd, chunk, sizeof chunk, 0);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+            return false; // the game closed without a whole answer
+        if (n > 0)
+            received.append(chunk, n);
+    }
+    return received.left(received.indexOf('\n') + 1) == ShowAnswer;
 }
 
 bool SingleInstance::claim(Dialogs &dialogs)

@@ -20,14 +20,14 @@
 // The roster file is created empty when it is missing, so it can be locked from the start; start-up
 // then gives it its champion as it would have.
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 class Dialogs;
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 class QWidget;
 
 class SingleInstance : public QObject {
@@ -86,15 +86,23 @@ signals:
     void showRequested(const QString &activationToken);
 
 private:
+    class Peer; // one later start's connection
     void listen();
-    void answer(QLocalSocket *socket);
+    void stopListening();
+    void acceptPeers();
+    void answer(Peer *peer);
+    void show(Peer *peer);
 
     QString m_rosterPath;
     int m_privateLockFd = -1;
     int m_fileLockFd = -1;
     int m_answerWaitMs = AnswerWaitMs;
-    QLocalServer *m_server = nullptr;
+    // A plain local socket of the system's: Qt Network's would bring Kerberos and libproxy into
+    // every start for this one socket.
+    int m_listenFd = -1;
+    QByteArray m_socketPath;
+    QSocketNotifier *m_listenNotifier = nullptr;
     QString m_listenError;
     QPointer<QWidget> m_window;
-    QList<QPointer<QLocalSocket>> m_waiting; // asked before the window was there
+    QList<QPointer<Peer>> m_waiting; // asked before the window was there
 };

@@ -32,6 +32,8 @@ private slots:
     void renderedClientArea();
     void renderedMachineView();
     void pictures();
+    void laterPanelsInTheirLook_data();
+    void laterPanelsInTheirLook();
     void smallestWindowKeepsEveryControlInReach_data();
     void smallestWindowKeepsEveryControlInReach();
 
@@ -384,6 +386,60 @@ void LayoutTest::pictures()
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 17; ++x)
             QCOMPARE(shown.pixel(104 + x, 64 + y), lit.pixel(x, y));
+    }
+}
+
+// The panels that come up later get their fonts, and the labels the size their text takes in them,
+// when first shown; the champion's picture is there too.
+void LayoutTest::laterPanelsInTheirLook_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("px");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("underline");
+    QTest::newRow("stake question") << "Label3" << "GeSe" << "System" << 13 << true << false;
+    QTest::newRow("stake field") << "SetzEdit" << "GeSe" << "System" << 24 << true << false;
+    QTest::newRow("evaluation box") << "Auswertbox" << "Auswertbox" << "System" << 20 << true << false;
+    QTest::newRow("evaluation box's OK, from its box") << "BitBtn2" << "Auswertbox" << "System" << 20 << true << false;
+    QTest::newRow("evaluation line") << "AuswertEdit1" << "Auswertbox" << "Times New Roman" << 19 << true << false;
+    QTest::newRow("champion's name label") << "Label6" << "RekordPan" << "Times New Roman" << 13 << true << false;
+    QTest::newRow("game over") << "Label5" << "GameOver" << "Times New Roman" << 25 << true << true;
+    QTest::newRow("game over's plain line") << "GameoverEdit2" << "GameOver" << "Times New Roman" << 21 << false << false;
+    QTest::newRow("goodbye") << "TschueButton" << "EndePanel" << "System" << 40 << true << true;
+    QTest::newRow("name question, in a panel of a shown one") << "InitNewLabel" << "NamePanel" << "Times New Roman" << 16 << false << false;
+    QTest::newRow("progress label") << "progresslabel" << "ProgressPanel" << "Times New Roman" << 16 << true << false;
+}
+
+void LayoutTest::laterPanelsInTheirLook()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, panel);
+    QFETCH(QString, family);
+    QFETCH(int, px);
+    QFETCH(bool, bold);
+    QFETCH(bool, underline);
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    QWidget *w = form.FindComponent(control);
+    QWidget *shown = form.FindComponent(panel);
+    QVERIFY(w && shown);
+    QVERIFY(!w->isVisible());
+    shown->show();
+    QVERIFY(w->isVisible());
+    const QFont font = w->font();
+    QCOMPARE(font.family(), family);
+    QCOMPARE(font.pixelSize(), px);
+    QCOMPARE(font.bold(), bold);
+    QCOMPARE(font.underline(), underline);
+    if (auto *label = qobject_cast<QLabel *>(w))
+        QCOMPARE(label->size(), label->sizeHint());
+    if (panel == QLatin1String("RekordPan")) {
+        auto *picture = qobject_cast<QLabel *>(form.FindComponent(QStringLiteral("Image19")));
+        QVERIFY(picture);
+        QCOMPARE(picture->pixmap().size(), QImage(QStringLiteral(":/pictures/champion.png")).size());
     }
 }
 

@@ -11,11 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 #include <atomic>
 #include <chrono>
@@ -41,6 +41,53 @@ QByteArray threePlayers()
 // Generous: the game starts on a busy machine too. Only an upper bound, never a measured time.
 constexpr int StartWaitMs = 120000;
 
+/// A connection to the socket at name, not waiting on anything; -1 when nobody listens there.
+int connectTo(const QString &name)
+{
+    const QByteArray path = QFile::encodeName(name);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+/// Reads what has come on fd into received; true once the other end has closed.
+bool closedAfter(int fd, QByteArray *received)
+{
+    char chunk[512];
+    for (;;) {
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n > 0)
+            received->append(chunk, n);
+        else
+            return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+    }
+}
+
+/// A later start asking from a thread of its own, so the game in this thread can answer it.
+class Asker {
+public:
+    explicit Asker(const QString &sav)
+        : m_thread([this, sav] {
+              SingleInstance second(sav);
+              m_shown = second.askRunningToShow() ? 1 : 0;
+          })
+    {
+    }
+    ~Asker() { m_thread.join(); }
+    bool done() const { return m_shown >= 0; }
+    bool shown() const { return m_shown == 1; }
+
+private:
+    std::atomic<int> m_shown{-1};
+    std::thread m_thread;
+};
+
 } // namespace
 
 class TwoCopiesTest : public QObject {
@@ -54,6 +101,9 @@ private slots:
     void unansweredSecondStartSaysSo();
     void answerTrickledByteByByte();
     void failedListenIsReported();
+    void badRequestsAreDropped_data();
+    void badRequestsAreDropped();
+    void askerGoneBeforeTheWindow();
     void rendezvousIsPrivate();
     void otherRosterFilesAreFree();
 
@@ -83,7 +133,7 @@ void TwoCopiesTest::cleanup()
         stop(*game);
     m_games.clear();
     // A killed game leaves its socket behind in the temporary folder.
-    QLocalServer::removeServer(SingleInstance::serverNameFor(sav()));
+    ::unlink(QFile::encodeName(SingleInstance::serverNameFor(sav())).constData());
 }
 
 QProcess &TwoCopiesTest::startGame()
@@ -100,9 +150,15 @@ QProcess &TwoCopiesTest::startGame()
 
 bool TwoCopiesTest::served() const
 {
-    QLocalSocket socket;
-    socket.connectToServer(SingleInstance::serverNameFor(sav()));
-    return socket.waitForConnected(1000);
+    const QByteArray name = QFile::encodeName(SingleInstance::serverNameFor(sav()));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, name.constData(), sizeof address.sun_path - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const bool listening = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return listening;
 }
 
 void TwoCopiesTest::stop(QProcess &game)
@@ -218,6 +274,69 @@ void TwoCopiesTest::failedListenIsReported()
     QVERIFY2(instance.listenError().startsWith(name), qPrintable(instance.listenError()));
     instance.release();
     QVERIFY(QDir().rmdir(name));
+}
+
+// Whatever else comes on the socket is hung up on, unanswered and unbuffered beyond a request's
+// length; the game goes on answering real requests.
+void TwoCopiesTest::badRequestsAreDropped_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::newRow("not a request") << QByteArray("open sesame\n");
+    QTest::newRow("a request with something stuck to it") << QByteArray("showme\n");
+    QTest::newRow("a line longer than any request") << QByteArray("show ") + QByteArray(400, 'x') + '\n';
+    QTest::newRow("no line end, ever") << QByteArray(4000, 's');
+}
+
+void TwoCopiesTest::badRequestsAreDropped()
+{
+    QFETCH(QByteArray, request);
+    SingleInstance running(sav());
+    FakeDialogs dialogs;
+    QVERIFY(running.claim(dialogs));
+    QWidget window;
+    running.serve(&window);
+    QSignalSpy asked(&running, &SingleInstance::showRequested);
+
+    const int fd = connectTo(SingleInstance::serverNameFor(sav()));
+    QVERIFY(fd >= 0);
+    QCOMPARE(::send(fd, request.constData(), std::size_t(request.size()), MSG_NOSIGNAL), ssize_t(request.size()));
+    QByteArray answer;
+    QTRY_VERIFY_WITH_TIMEOUT(closedAfter(fd, &answer), StartWaitMs);
+    ::close(fd);
+    QCOMPARE(answer, QByteArray());
+    QCOMPARE(asked.size(), 0);
+
+    const Asker second(sav());
+    QTRY_VERIFY_WITH_TIMEOUT(second.done(), StartWaitMs);
+    QVERIFY(second.shown());
+    QCOMPARE(asked.size(), 1);
+}
+
+// A later start that asked while the window was being built and left before it was there: nobody
+// to answer once it is, and the next one is answered.
+void TwoCopiesTest::askerGoneBeforeTheWindow()
+{
+    SingleInstance running(sav());
+    FakeDialogs dialogs;
+    QVERIFY(running.claim(dialogs));
+    QSignalSpy asked(&running, &SingleInstance::showRequested);
+    const int fd = connectTo(SingleInstance::serverNameFor(sav()));
+    QVERIFY(fd >= 0);
+    QCOMPARE(::send(fd, "show\n", 5, MSG_NOSIGNAL), ssize_t(5));
+    // Taken in and waiting for the window: the game reads the request but does not hang up.
+    QByteArray answer;
+    QTest::qWait(0);
+    QVERIFY(!closedAfter(fd, &answer));
+    ::close(fd);
+    QWidget window;
+    running.serve(&window);
+    QTest::qWait(0);
+    QCOMPARE(asked.size(), 0);
+
+    const Asker second(sav());
+    QTRY_VERIFY_WITH_TIMEOUT(second.done(), StartWaitMs);
+    QVERIFY(second.shown());
+    QCOMPARE(asked.size(), 1);
 }
 
 // The socket and the lock lie in a folder of the player's alone, and a game that ends leaves no socket.
