@@ -227,15 +227,19 @@ void syncFolderOf(const QByteArray &path)
         fail(error);
 }
 
-void discard(const QByteArray &path)
+bool isRegularFile(const QByteArray &path)
 {
     try {
-        if (!S_ISREG(kindAt(path)))
-            return;
+        return S_ISREG(kindAt(path));
     } catch (const EInOutError &) {
-        return;
+        return false;
     }
-    sys().unlink(path.constData());
+}
+
+void discard(const QByteArray &path)
+{
+    if (isRegularFile(path))
+        sys().unlink(path.constData());
 }
 
 Outcome recover(int savFd, const QByteArray &journalPath)

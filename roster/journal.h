@@ -126,6 +126,9 @@ struct Outcome {
 /// stays for the next start.
 Outcome recover(int savFd, const QByteArray &journalPath);
 
+/// Whether a regular file lies under path (not followed through a link). False when nothing is
+/// there or the name cannot be looked at.
+bool isRegularFile(const QByteArray &path);
 /// Removes the journal at path when it is a regular file; anything else there is left alone.
 void discard(const QByteArray &path);
 

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <limits>
 #include <memory>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -92,6 +93,10 @@ int RecordFile::Sys::startWriteback(int fd, off_t offset, off_t length)
     return ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
 }
 int RecordFile::Sys::unlink(const char *path) { return ::unlink(path); }
+std::future<void> RecordFile::Sys::aside(std::function<void()> work)
+{
+    return std::async(std::launch::async, std::move(work));
+}
 
 RecordFile::Sys &RecordFile::system() { return currentSys ? *currentSys : realSys(); }
 
@@ -104,6 +109,11 @@ RecordFile::Sys *RecordFile::replaceSys(Sys *replacement)
 
 RecordFile::~RecordFile()
 {
+    try {
+        awaitJournalRemoval();
+    } catch (...) {
+        // Only a test's stand-in "dies" in there; the real removal reports nothing.
+    }
     if (m_fd >= 0)
         sys().close(m_fd);
 }
@@ -118,6 +128,8 @@ QString RecordFile::journalPath(const QString &path) { return path + QStringLite
 
 bool RecordFile::openWith(const QString &path, int flags)
 {
+    // Reopened on the same file, recover() must not find the last change's journal still there.
+    awaitJournalRemoval();
     dropReadAhead();
     if (m_fd >= 0) {
         sys().close(m_fd);
@@ -197,6 +209,7 @@ std::int64_t RecordFile::sizeInBytes() const
 void RecordFile::close()
 {
     check();
+    awaitJournalRemoval();
     dropReadAhead();
     const int fd = m_fd;
     m_fd = -1;
@@ -272,6 +285,10 @@ void RecordFile::notice(const QString &text)
 void RecordFile::commit(const journal::Change &change, const std::function<void(journal::Writer &)> &produce,
                         const std::function<void()> &apply, bool deferSyncError)
 {
+    // The last change's journal is gone before anything of this one is written: otherwise its
+    // creation would find that journal under its name, and a change made in place could meet it
+    // at the next start.
+    awaitJournalRemoval();
     bool journaled = false;
     if (m_journaled) {
         struct stat st;
@@ -334,7 +351,27 @@ void RecordFile::commit(const journal::Change &change, const std::function<void(
     // Should removing fail, the journal left holds exactly the change just made: finishing it again at
     // the next start changes nothing, and the next change removes it before writing its own.
     if (journaled)
-        discardJournal();
+        removeJournalAside();
+}
+
+void RecordFile::removeJournalAside()
+{
+    // Looked at here, removed there: the thread touches nothing but the name it is given and the
+    // calls in use now, whatever a test puts in place meanwhile.
+    if (!journal::isRegularFile(m_journalPath))
+        return;
+    Sys &calls = sys();
+    try {
+        m_journalRemoval = calls.aside([&calls, path = m_journalPath] { calls.unlink(path.constData()); });
+    } catch (const std::system_error &) {
+        calls.unlink(m_journalPath.constData()); // no thread to be had: at once, as the change's last step
+    }
+}
+
+void RecordFile::awaitJournalRemoval()
+{
+    if (m_journalRemoval.valid())
+        std::exchange(m_journalRemoval, {}).get();
 }
 
 void RecordFile::write(const RosterRecord &record)
@@ -405,13 +442,18 @@ void RecordFile::sync()
         fail(pending);
 }
 
-void RecordFile::discardJournal() { journal::discard(m_journalPath); }
+void RecordFile::discardJournal()
+{
+    awaitJournalRemoval();
+    journal::discard(m_journalPath);
+}
 
 RecordFile::Recovery RecordFile::recover()
 {
     check();
     if (!m_journaled)
         return Recovery::None;
+    awaitJournalRemoval();
     dropReadAhead();
     const journal::Outcome outcome = journal::recover(m_fd, m_journalPath);
     if (!outcome.notice.isEmpty())

@@ -14,7 +14,10 @@
 //
 // Every change (write, remove) first goes into a journal beside the file, "<path>.journal"
 // (roster/journal.h): where it writes, the bytes, the length it cuts to and a checksum, synced with
-// its folder entry. Then the file is changed and synced, and the journal removed. Should the program
+// its folder entry. Then the file is changed and synced, and the journal removed: on a thread of its
+// own, since freeing a large journal's blocks takes the file system milliseconds and the change is
+// already safe without it (a whole journal of a change made only makes it again, which changes
+// nothing). The next change, a reopening and close() wait for that removal first. Should the program
 // die or the power fail half way, recover() finds the journal at the next start and finishes the
 // change, or drops a journal that was itself cut short; either way every byte of the file is as
 // before the change or as after it. A journal that cannot be written refuses the change with its
@@ -36,6 +39,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <future>
 #include <vector>
 
 #include <sys/types.h>
@@ -122,6 +126,10 @@ public:
         /// then has less left to wait for. Only a hint; it makes nothing durable.
         virtual int startWriteback(int fd, off_t offset, off_t length);
         virtual int unlink(const char *path);
+        /// Runs work on a thread of its own and returns at once; the file waits for it (get()) before
+        /// it is next changed, opened again or closed. Throws std::system_error when no thread can
+        /// be had. A stand-in may run work at once, or only once it is waited for.
+        virtual std::future<void> aside(std::function<void()> work);
     };
     /// Puts sys in place of the system calls (nullptr: the real ones again); returns the one replaced.
     static Sys *replaceSys(Sys *sys);
@@ -143,6 +151,9 @@ private:
                 const std::function<void()> &apply, bool deferSyncError = false);
     void notice(const QString &text);
     void cutAt(off_t length);
+    // The journal of a change made and synced goes aside (see above); the next change waits for it.
+    void removeJournalAside();
+    void awaitJournalRemoval();
 
     int m_fd = -1;
     bool m_journaled = false; // a regular file: changes go through the journal
@@ -153,6 +164,7 @@ private:
     bool m_toldInPlace = false;
     int m_syncError = 0; // a write's failed sync, for the next sync() to report
     bool m_unsynced = false; // bytes written since the file's last sync that went through
+    std::future<void> m_journalRemoval; // the last change's journal being removed, when valid
     std::function<void(const QString &)> m_noticeHandler;
     QStringList m_notices;
 

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <map>
 
 #include <fcntl.h>
@@ -71,6 +72,14 @@ public:
     /// Calls that changed a file since crashAt().
     int changes() const { return m_changes; }
 
+    /// When the journal of a change made goes: at once, as the change's last call (the earliest the
+    /// game's own thread can get to it), or only when the file next waits for it, at the next change,
+    /// reopening or close (the latest). Either way on the test's thread, so calls keep one order.
+    bool removeLater = false;
+    /// Whether a journal was created or the roster file written or cut while the journal of the
+    /// change before was still to be removed (only seen with removeLater).
+    bool overlapped() const { return m_overlapped; }
+
     /// Runs before each call of the given kind, e.g. to delete the file under the open descriptor.
     std::function<void(Call)> before;
     /// How many fsyncs reached each file since this stand-in was installed.
@@ -85,6 +94,8 @@ public:
         const Target target = (flags & O_DIRECTORY) ? Target::Dir
                               : QByteArray(path).endsWith(".journal") ? Target::Journal
                                                                       : Target::Sav;
+        if ((flags & O_CREAT) && target == Target::Journal)
+            m_overlapped |= m_asidePending;
         if (hook(Call::Open, target))
             return -1;
         const int fd = ::open(path, flags, mode);
@@ -110,6 +121,7 @@ public:
     }
     ssize_t pwrite(int fd, const void *buffer, std::size_t count, off_t offset) override
     {
+        m_overlapped |= m_asidePending && targetOf(fd) == Target::Sav;
         if (change(targetOf(fd))) {
             if (m_torn && count > 1) {
                 const off_t pageEnd = (offset / 4096 + 1) * 4096;
@@ -124,6 +136,7 @@ public:
     }
     int ftruncate(int fd, off_t length) override
     {
+        m_overlapped |= m_asidePending;
         if (change(targetOf(fd)))
             throw Crash{};
         if (hook(Call::Ftruncate, targetOf(fd)))
@@ -149,6 +162,21 @@ public:
         if (hook(Call::Unlink, Target::Journal))
             return -1;
         return ::unlink(path);
+    }
+
+    std::future<void> aside(std::function<void()> work) override
+    {
+        if (removeLater) {
+            m_asidePending = true;
+            return std::async(std::launch::deferred, [this, work = std::move(work)] {
+                m_asidePending = false;
+                work();
+            });
+        }
+        work(); // a Crash in there leaves the change as the real thread's death would
+        std::promise<void> done;
+        done.set_value();
+        return done.get_future();
     }
 
 private:
@@ -208,6 +236,8 @@ private:
     Target m_crashTarget = Target::Any;
     int m_changes = 0;
     bool m_crashed = false;
+    bool m_asidePending = false;
+    bool m_overlapped = false;
 };
 
 } // namespace faults

@@ -58,6 +58,9 @@ private slots:
     void crashAnywhere_data();
     void crashAnywhere();
     void crashWhileFinishing();
+    void crashWithRemovalJournalLeft_data();
+    void crashWithRemovalJournalLeft();
+    void removalJournalThatWillNotGo();
     void damagedJournalIsDropped();
     void journalAboutAnotherFile_data();
     void journalAboutAnotherFile();
@@ -199,6 +202,114 @@ void CrashPointsTest::crashWhileFinishing()
         QCOMPARE(restart(), after);
         if (!died)
             break;
+    }
+}
+
+void CrashPointsTest::crashWithRemovalJournalLeft_data()
+{
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<Operation>("save");
+
+    QTest::newRow("save of a player the removal moved") << 5 << writeAt(10, QStringLiteral("Second"));
+    QTest::newRow("save of a player before it") << 50 << writeAt(10, QStringLiteral("Second"));
+    QTest::newRow("first save: append") << 5 << writeAt(-1, QStringLiteral("New"));
+    QTest::newRow("new champion") << 5 << writeAt(0, QStringLiteral("Champ"));
+    QTest::newRow("a second removal") << 5 << removeEntry(5);
+}
+
+// A removal's journal is removed only once the removal is on disk, at the latest when the next change
+// begins. Whatever instant the program dies at, from the removal through the next change, the next
+// start finds the removal undone (if it died in it), made, or made with the next change: the journal
+// left behind never undoes the change after it.
+void CrashPointsTest::crashWithRemovalJournalLeft()
+{
+    QFETCH(int, removed);
+    QFETCH(Operation, save);
+
+    const QByteArray before = numberedRoster(200);
+    const QByteArray middle = changed(before, removeEntry(removed));
+    const QByteArray after = changed(middle, save);
+    QVERIFY(middle != before && after != middle);
+    int journalsLeft = 0;
+    for (int n = 1;; ++n) {
+        bool died = false;
+        for (bool torn : {false, true}) {
+            writeRaw(path(), before);
+            QFile::remove(journal());
+            bool removalMade = false;
+            {
+                FaultySys sys;
+                sys.removeLater = true;
+                sys.crashAt(n, torn);
+                try {
+                    RecordFile file;
+                    file.open(path());
+                    removeEntry(removed)(file);
+                    removalMade = true;
+                    journalsLeft += QFile::exists(journal());
+                    save(file);
+                    file.close();
+                } catch (const Crash &) {
+                }
+                died = sys.crashed();
+                QVERIFY2(!sys.overlapped(), "the next change began before the last one's journal was removed");
+            }
+            if (!died)
+                break;
+            const QByteArray got = restart();
+            const QString where = QStringLiteral("death at change %1%2").arg(n).arg(torn ? ", torn" : "");
+            if (removalMade)
+                QVERIFY2(got == middle || got == after, qPrintable(where + QStringLiteral(": removal lost or undone")));
+            else
+                QVERIFY2(got == before || got == middle, qPrintable(where + QStringLiteral(": neither before nor after")));
+            QVERIFY2(!QFile::exists(journal()), qPrintable(where + QStringLiteral(": journal left")));
+        }
+        if (!died)
+            break;
+    }
+    // The removal's journal was still there whenever the next change began.
+    QVERIFY(journalsLeft > 0);
+}
+
+// A removal's journal that cannot be removed stays: the next change is refused (its own journal
+// cannot be made under that name), the next start finishes the removal again, which changes nothing,
+// and once the journal can go the change is made.
+void CrashPointsTest::removalJournalThatWillNotGo()
+{
+    const QByteArray before = numberedRoster(200);
+    const QByteArray middle = changed(before, removeEntry(5));
+    const QByteArray after = changed(middle, writeAt(10, QStringLiteral("Second")));
+    writeRaw(path(), before);
+    for (bool later : {false, true}) {
+        writeRaw(path(), before);
+        QFile::remove(journal());
+        {
+            FaultySys sys;
+            sys.removeLater = later;
+            sys.arm({Call::Unlink, Target::Journal, 0, EIO});
+            RecordFile file;
+            file.open(path());
+            removeEntry(5)(file);
+            QVERIFY(QFile::exists(journal()));
+            try {
+                writeAt(10, QStringLiteral("Second"))(file);
+                QFAIL("a change went ahead over the journal of the one before");
+            } catch (const EInOutError &e) {
+                QCOMPARE(e.message(), QStringLiteral("I/O error 5"));
+            }
+            QVERIFY(sys.failed());
+            QCOMPARE(readRaw(path()), middle);
+            QVERIFY(QFile::exists(journal()));
+        }
+        RecordFile::Recovery recovery = RecordFile::Recovery::None;
+        QCOMPARE(restart(&recovery), middle);
+        QCOMPARE(recovery, RecordFile::Recovery::Finished);
+        QVERIFY(!QFile::exists(journal()));
+        RecordFile file;
+        savInit(file, path(), 0);
+        writeAt(10, QStringLiteral("Second"))(file);
+        file.close();
+        QCOMPARE(readRaw(path()), after);
     }
 }
 

@@ -60,12 +60,14 @@ QByteArray journalBytes(const journal::Header &header, const QByteArray &bytes)
 enum class Thing { Fifo, DanglingLink, LinkToAFile, Folder, Socket };
 
 using RosterChange = std::function<void(Roster &)>;
+using RecordFileChange = std::function<void(RecordFile &)>;
 
 } // namespace
 
 Q_DECLARE_METATYPE(journal::Header)
 Q_DECLARE_METATYPE(Thing)
 Q_DECLARE_METATYPE(RosterChange)
+Q_DECLARE_METATYPE(RecordFileChange)
 
 #define QVERIFY_IO_ERROR(statement, expectedMessage)                                                   \
     do {                                                                                               \
@@ -84,6 +86,8 @@ private slots:
     void craftedJournal_data();
     void craftedJournal();
     void journalOfAnotherRoster();
+    void removalJournalBackAfterAChange_data();
+    void removalJournalBackAfterAChange();
     void twoFoldersOneFile_data();
     void twoFoldersOneFile();
     void thingUnderTheName_data();
@@ -369,6 +373,63 @@ void JournalTest::thingUnderTheName()
         QCOMPARE(readRaw(target), victim);
     else
         QVERIFY(!QFileInfo::exists(target));
+}
+
+void JournalTest::removalJournalBackAfterAChange_data()
+{
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<RecordFileChange>("change");
+    QTest::addColumn<bool>("finished"); // finished again, changing nothing; else dropped with a notice
+
+    const auto save = [](int record, const QString &name) {
+        return RecordFileChange([record, name](RecordFile &f) {
+            f.seek(record < 0 ? f.count() : record);
+            f.write(player(name, 4711));
+        });
+    };
+    QTest::newRow("save of a player the removal moved") << 5 << save(10, QStringLiteral("Second")) << false;
+    QTest::newRow("save of a player before it") << 10 << save(3, QStringLiteral("Second")) << true;
+    QTest::newRow("new champion") << 5 << save(0, QStringLiteral("Champ")) << true;
+    QTest::newRow("first save: append") << 5 << save(-1, QStringLiteral("New")) << false;
+    QTest::newRow("a second removal")
+        << 5 << RecordFileChange([](RecordFile &f) { players::remove(f, 5); }) << false;
+}
+
+// A removal's journal is removed after the removal, at the latest when the next change begins, and
+// the next change's folder sync makes that lasting. Should it come back all the same (a file system
+// that lost it), the next start must not undo that change with it: it finishes the removal again
+// where that changes nothing, and drops it where the file has changed since.
+void JournalTest::removalJournalBackAfterAChange()
+{
+    QFETCH(int, removed);
+    QFETCH(RecordFileChange, change);
+    QFETCH(bool, finished);
+
+    QVERIFY(writeRaw(path(), numberedRoster(20)));
+    QByteArray left;
+    {
+        FaultySys sys;
+        sys.removeLater = true;
+        RecordFile file;
+        QVERIFY(file.open(path()));
+        players::remove(file, removed);
+        left = readRaw(journal()); // the removal made and synced, its journal not yet gone
+        QVERIFY(!left.isEmpty());
+        change(file);
+        QVERIFY(readRaw(journal()) != left); // the change's own: the removal's went before it began
+        file.close();
+        QVERIFY(!sys.overlapped());
+        QVERIFY(!QFile::exists(journal()));
+    }
+    const QByteArray after = readRaw(path());
+    QVERIFY(writeRaw(journal(), left));
+    RecordFile file;
+    QVERIFY(file.open(path()));
+    QCOMPARE(file.recover(), finished ? RecordFile::Recovery::Finished : RecordFile::Recovery::Discarded);
+    QCOMPARE(file.notices().size(), finished ? 0 : 1);
+    file.close();
+    QCOMPARE(readRaw(path()), after);
+    QVERIFY(!QFile::exists(journal()));
 }
 
 // A folder that does not let the game create its journal (the player cannot write it, sav they

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <vector>
@@ -149,6 +151,12 @@ public:
             it->second->sync();
         return ::fsync(fd);
     }
+    // The journal of a change made goes at the latest moment the game allows: when the file next
+    // waits for it. On the test's thread, so the steps keep one order.
+    std::future<void> aside(std::function<void()> work) override
+    {
+        return std::async(std::launch::deferred, std::move(work));
+    }
     int unlink(const char *path) override
     {
         step();
@@ -273,10 +281,11 @@ void PowerCutTest::powerCutAnywhere()
         {
             PageCacheSys sys(QFile::encodeName(path()), before);
             sys.cutAt = n;
-            RecordFile file;
-            file.open(path());
             try {
+                RecordFile file;
+                file.open(path());
                 operation(file, path());
+                file.close(); // where the last journal's removal is waited for, if not before
             } catch (const PowerCut &) {
             }
             powerFailed = sys.cut;

@@ -419,7 +419,8 @@ void RecordFileTest::removeRecord()
     QCOMPARE(after.size(), expected.size());
     for (int i = 0; i < records - 1; ++i)
         QVERIFY2(after.mid(i * 44, 44) == expected.mid(i * 44, 44), qPrintable(QStringLiteral("record %1").arg(i)));
-    QVERIFY(!QFile::exists(RecordFile::journalPath(path())));
+    // Removed on a thread of its own once the change is on disk, without waiting for the next one.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(RecordFile::journalPath(path())), 30000);
 }
 
 QTEST_GUILESS_MAIN(RecordFileTest)
