@@ -7,6 +7,7 @@
 #include "app/windowstates.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -411,9 +412,21 @@ namespace {
 /// round the window (or back round it, restored) a moment after the window is shown, without
 /// telling the window: the watcher corrects at once, looks again shortly after, and again on each
 /// move or resize, the subclass acting only when the frame has changed since its last correction.
+/// A busy window manager can frame the window seconds later, keeping the window where it was, which
+/// no move tells of: while the window shows without a frame it is looked at every quarter second,
+/// for as long as a window manager on a loaded machine may take.
 class FrameWatcher : public QObject {
 public:
-    explicit FrameWatcher(QWidget *window) : QObject(window), m_window(window) {}
+    explicit FrameWatcher(QWidget *window) : QObject(window), m_window(window)
+    {
+        m_unframed.setInterval(250);
+        QObject::connect(&m_unframed, &QTimer::timeout, this, [this] {
+            correct();
+            if (!m_window->isVisible() || m_window->frameGeometry() != m_window->geometry()
+                || m_unframedFor.hasExpired(UnframedLookMs))
+                m_unframed.stop();
+        });
+    }
 
 protected:
     /// Starts watching; alsoOnStateChange: a window restored from maximised or minimised is looked
@@ -436,6 +449,8 @@ protected:
             correct();
             for (int ms : {0, 50, 250, 1000})
                 QTimer::singleShot(ms, this, [this] { correct(); });
+            m_unframedFor.start();
+            m_unframed.start();
             break;
         case QEvent::Move:
         case QEvent::Resize:
@@ -455,7 +470,11 @@ protected:
     QWidget *const m_window;
 
 private:
+    /// Longer than the tests give a window manager to frame a window under load.
+    static constexpr qint64 UnframedLookMs = 30000;
     bool m_alsoOnStateChange = false;
+    QTimer m_unframed;
+    QElapsedTimer m_unframedFor;
 };
 
 class FramePlacer : public FrameWatcher {
