@@ -380,15 +380,14 @@ void buildRows(QWidget *root, std::span<const Row> rows, QHash<QString, QWidget 
         }
         if (auto *button = qobject_cast<QPushButton *>(w))
             button->setCursor(row.flags & ArrowCursor ? Qt::ArrowCursor : Qt::CrossCursor);
-        if (deferFont) {
+        if (deferFont && !(row.w > 0 && row.h > 0)) {
             // The place now, the size that depends on the font once it is there.
             w->move(row.x, row.y);
-            if (row.w > 0 && row.h > 0)
-                w->resize(row.w, row.h);
-            new FontOnFirstShow(w, row);
         } else {
             place(w, row);
         }
+        if (deferFont)
+            new FontOnFirstShow(w, row);
         w->setVisible(!(row.flags & Hidden));
         byName.insert(w->objectName().toLower(), w);
     }

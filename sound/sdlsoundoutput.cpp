@@ -576,7 +576,7 @@ void SdlSoundOutput::playOpened(Waiting waiting)
         const auto leadFrames = static_cast<std::size_t>(m_seriesLead.count() * m_rate / 1'000'000'000);
         entry.whole = true;
         entry.wakeAt = entry.length - std::min(entry.length, leadFrames * static_cast<std::size_t>(m_frameBytes));
-        until -= std::min(m_seriesLead, std::chrono::nanoseconds(sound.length));
+        until -= std::min(m_seriesLead, sound.length);
     }
     m_queue.push_back(entry);
     m_playing = true;
