@@ -516,23 +516,33 @@ public:
 private:
     // A dialog lays itself out and the window manager frames it only after it is shown: each
     // showing is centred afresh.
-    void shown() override { m_applied = {}; }
+    void shown() override
+    {
+        m_applied = {};
+        m_movesAgain = 0;
+    }
 
     void correct() override
     {
         if (!m_window->isVisible() || m_window->windowState() != Qt::WindowNoState || !m_window->screen())
             return;
         const QRect frame = m_window->frameGeometry();
-        if (frame.size() == m_applied)
-            return;
-        m_applied = frame.size();
         QRect centred(QPoint(), frame.size());
         centred.moveCenter(m_window->screen()->availableGeometry().center());
+        if (frame == centred)
+            return;
+        // A move made while the frame was on its way can land the window, not its frame, on the
+        // place: moved again, a few times, but never set against a window manager that insists.
+        if (frame.size() == m_applied && ++m_movesAgain > MovesAgain)
+            return;
+        m_applied = frame.size();
         // Moving places the frame's corner.
         m_window->move(centred.topLeft());
     }
 
+    static constexpr int MovesAgain = 3;
     QSize m_applied;
+    int m_movesAgain = 0;
 };
 
 } // namespace
