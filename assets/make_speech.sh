@@ -38,7 +38,11 @@ calc() { awk "BEGIN { printf \"%.6f\", $* }"; }
 # "thousand" and "million" always follow a word, so they come from after one: said alone, each
 # starts with a fade-in from silence that Festival counts as its first phone ("th", "m"); glued
 # after a word, that near-silence is a stop's closure to a listener, and "sixty thousand" was heard
-# as "sixty eight thousand". "hundred" and "billion" stay as said alone: their "h" and "b" may
+# as "sixty eight thousand". "thousand" comes from after the "s" of "six": its "th" keeps a trace
+# of the word before, and after the "n" of "nine" that trace made "sixty thousand" and "eighty
+# thousand" into "sixteen thousand" and "eighteen thousand"; after a vowel ("two", "twenty") it
+# made "eight thousand" into "eighty thousand", and after the "t" of "eight" it made "twenty
+# thousand" into "twenty eight thousand". "hundred" and "billion" stay as said alone: their "h" and "b" may
 # start from silence, and "hundred" cut from "nine hundred" starts with the end of the "n" and
 # was heard as "hundred two" before "thousand".
 # "nine" comes from "nine million": said alone it ends drawn out (a long "ay", then a long, fading
@@ -46,7 +50,7 @@ calc() { awk "BEGIN { printf \"%.6f\", $* }"; }
 PIECES=(
     one:one:all two:two:all three:three:all four:four:all five:five:all six:six:all
     seven:seven:all eight:eight:all nine:nine_million:1-3 ten:ten:all eleven:eleven:all twelve:twelve:all
-    hundred:hundred:all thousand:nine_thousand:4-9 million:nine_million:4-9 billion:billion:all
+    hundred:hundred:all thousand:six_thousand:5-10 million:nine_million:4-9 billion:billion:all
     minus:minus:all more:more:all gehassig:nothing:all
     thir:thirteen:1-2 teen:thirteen:3-5 fif:fifteen:1-3 twen:twenty:1-4 ty:twenty_five:5-6
 )

@@ -5,8 +5,9 @@
 order the game says them (tools/speechorder, the game's own NumberSpeaker) are transcribed by
 pocketsphinx with Debian's en-us model, held to a grammar of English amounts (amounts.jsgf).
 
-The sample: every amount 0 to 120, the boundaries of the scales, and RANDOM more drawn at random
-up to 999 999 999 (as many of each length in digits). Fails below 95% heard exactly, or when a teen
+The sample: every amount 0 to 120, the boundaries of the scales, each teen and tens word before
+"thousand" and "million" (150 amounts), and RANDOM more drawn at random up to 999 999 999 (as many
+of each length in digits). Fails below 95% heard exactly, or when a teen
 is heard as a tens word or the reverse ("fifteen" as "fifty").
 
     check_speech.py [--build DIR] [--pieces DIR] [--random N] [--seed N] [--favour DIGIT]
@@ -95,6 +96,11 @@ def sample(count, seed, favour=None):
     for n in range(3, 9):  # 999 1000 1001, 9999 10000 10001, ... 999999 1000000 1000001, ...
         amounts += [10 ** n - 1, 10 ** n, 10 ** n + 1]
     amounts += [999999999]
+    # every teen and tens word right before "thousand" and "million", with tails of each length: a
+    # glued "ty" is heard as "teen" there first, and the reverse
+    for n in list(range(13, 20)) + list(range(20, 100, 10)):
+        for tail in (0, 3, 63, 383, 867):
+            amounts += [n * 1000 + tail, n * 1000000 + tail * 1000 + tail]
     rng = random.Random(seed)
     for i in range(count):
         digits = 1 + i % 9
@@ -290,7 +296,7 @@ def main():
         teen_tens += [f"{amount}: {c}" for c in confusions(expected, words)]
     percent = 100.0 * exact / len(order)
     favoured = "" if args.favour is None else f", each digit {args.favour} half of the time"
-    print(f"speech check: {what}; {len(order)} amounts (0 to 120, the scale boundaries, "
+    print(f"speech check: {what}; {len(order)} amounts (0 to 120, the scale boundaries, teens and tens before a scale, "
           f"{args.random} at random{favoured}, seed {seed}), {time.monotonic() - started:.0f} s")
     for line in misheard[:args.show]:
         print("  misheard " + line)
