@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -21,6 +22,9 @@
 #include <QTimer>
 
 #include <array>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace controls {
 
@@ -58,30 +62,65 @@ void place(QWidget *w, const Row &row)
     }
 }
 
-/// Gives a control that is hidden when its window first appears its row's font (and the size that
-/// font gives it) when it is first shown. Each font the game asks for costs a font match and a font
+/// Gives a control that cannot be seen when its window first appears its row's font (and the size
+/// that font gives it) once it can be. Each font the game asks for costs a font match and a font
 /// engine, and the panels shown later name fonts and faces the first frame does not use: made at
 /// start, they delayed the first frame and stayed in memory unseen.
-class FontOnFirstShow final : public QObject {
+/// A control hidden at first (or in a hidden panel) gets its font when first shown. A control under
+/// a cover, a panel shown over its whole place, gets it when the cover is hidden, or when it is
+/// shown with the cover already hidden (before the window first appeared).
+class FontWhenSeen final : public QObject {
 public:
-    FontOnFirstShow(QWidget *w, const Row &row) : QObject(w), m_row(row) { w->installEventFilter(this); }
+    FontWhenSeen(QWidget *w, const Row &row, QWidget *cover = nullptr)
+        : QObject(w), m_control(w), m_row(row), m_cover(cover)
+    {
+        w->installEventFilter(this);
+        if (cover)
+            cover->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show) {
-            auto *w = static_cast<QWidget *>(watched);
-            w->removeEventFilter(this);
-            w->setFont(fontOf(m_row));
-            place(w, m_row);
+        const bool shown = watched == m_control && event->type() == QEvent::Show;
+        const bool seen = !m_cover ? shown
+                                   : (shown || (watched == m_cover && event->type() == QEvent::Hide))
+                                         && m_cover->isHidden(); // not merely with its window
+        if (seen) {
+            m_control->removeEventFilter(this);
+            if (m_cover)
+                m_cover->removeEventFilter(this);
+            m_control->setFont(fontOf(m_row));
+            place(m_control, m_row);
             deleteLater();
         }
         return false;
     }
 
 private:
-    const Row &m_row; // the tables are static
+    QWidget *m_control; // this filter's parent
+    const Row &m_row;   // the tables are static
+    QPointer<QWidget> m_cover;
 };
+
+/// The panel that lies over the whole place of rows[at] when the window first appears: a later row
+/// of the same parent (drawn above it), a panel (panels fill their background) not hidden at first.
+const Row *coverOf(std::span<const Row> rows, std::size_t at)
+{
+    const Row &row = rows[at];
+    if ((row.flags & Hidden) || row.w <= 0 || row.h <= 0)
+        return nullptr;
+    const std::string_view parent = row.parent ? row.parent : "";
+    const QRect place(row.x, row.y, row.w, row.h);
+    for (std::size_t i = at + 1; i < rows.size(); ++i) {
+        const Row &above = rows[i];
+        if (above.kind == Kind::Panel && !(above.flags & Hidden)
+            && std::string_view(above.parent ? above.parent : "") == parent
+            && QRect(above.x, above.y, above.w, above.h).contains(place))
+            return &above;
+    }
+    return nullptr;
+}
 
 /// Whether w stays hidden when its window is shown: it or a parent of it was hidden on purpose.
 bool hiddenAtFirst(const QWidget *w)
@@ -358,7 +397,12 @@ namespace {
 
 void buildRows(QWidget *root, std::span<const Row> rows, QHash<QString, QWidget *> &byName, Ui *ui)
 {
-    for (const Row &row : rows) {
+    // The cover of each control under one, and of the controls in it; fonts wait for the cover
+    // made later in the table.
+    QHash<std::string_view, const Row *> coverByName;
+    std::vector<std::pair<QWidget *, const Row *>> underCover;
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+        const Row &row = rows[at];
         QWidget *parent = row.parent ? byName.value(QString::fromLatin1(row.parent).toLower()) : root;
         if (!parent)
             qFatal("control %s: no parent %s", row.name.text, row.parent);
@@ -369,8 +413,14 @@ void buildRows(QWidget *root, std::span<const Row> rows, QHash<QString, QWidget 
                 qFatal("control %s: no Ui to hold it", row.name.text);
             row.name.bind(*ui, w);
         }
-        // Hidden by its row, or in a panel that is.
-        const bool deferFont = row.font && ((row.flags & Hidden) || hiddenAtFirst(parent));
+        const Row *cover = coverOf(rows, at);
+        if (!cover && row.parent)
+            cover = coverByName.value(row.parent);
+        if (cover)
+            coverByName.insert(row.name.text, cover);
+        // Hidden by its row, in a panel that is, or under a cover.
+        const bool hidden = (row.flags & Hidden) || hiddenAtFirst(parent);
+        const bool deferFont = row.font && (hidden || cover);
         applyLook(w, row, deferFont);
         if (row.kind == Kind::Panel && !row.background) {
             QPalette pal = w->palette();
@@ -386,10 +436,16 @@ void buildRows(QWidget *root, std::span<const Row> rows, QHash<QString, QWidget 
         } else {
             place(w, row);
         }
-        if (deferFont)
-            new FontOnFirstShow(w, row);
+        if (deferFont && hidden)
+            new FontWhenSeen(w, row);
+        else if (deferFont)
+            underCover.emplace_back(w, &row);
         w->setVisible(!(row.flags & Hidden));
         byName.insert(w->objectName().toLower(), w);
+    }
+    for (const auto &[w, row] : underCover) {
+        const Row *cover = coverByName.value(row->name.text);
+        new FontWhenSeen(w, *row, byName.value(QString::fromLatin1(cover->name.text).toLower()));
     }
 }
 

@@ -34,6 +34,8 @@ private slots:
     void pictures();
     void laterPanelsInTheirLook_data();
     void laterPanelsInTheirLook();
+    void controlsUnderThePlayerListInTheirLook_data();
+    void controlsUnderThePlayerListInTheirLook();
     void smallestWindowKeepsEveryControlInReach_data();
     void smallestWindowKeepsEveryControlInReach();
 
@@ -440,6 +442,44 @@ void LayoutTest::laterPanelsInTheirLook()
         auto *picture = qobject_cast<QLabel *>(form.FindComponent(QStringLiteral("Image19")));
         QVERIFY(picture);
         QCOMPARE(picture->pixmap().size(), QImage(QStringLiteral(":/pictures/champion.png")).size());
+    }
+}
+
+// The options group lies under the player list when the window first appears; its controls get
+// their fonts, and the labels their sizes, once the list is put away for a player.
+void LayoutTest::controlsUnderThePlayerListInTheirLook_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("px");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("money label") << "Label1" << "Times New Roman" << 19 << true;
+    QTest::newRow("money field") << "PunkteEdit" << "Fixedsys" << 24 << false;
+    QTest::newRow("play button") << "SpiBitBtn" << "Times New Roman" << 16 << true;
+}
+
+void LayoutTest::controlsUnderThePlayerListInTheirLook()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, family);
+    QFETCH(int, px);
+    QFETCH(bool, bold);
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    QWidget *w = form.FindComponent(control);
+    QVERIFY(w && w->isVisible() && form.ui().InitPanel->isVisible());
+    QTest::mouseClick(form.ui().InitnewBtn, Qt::LeftButton);
+    form.ui().InitEdit->setText(QStringLiteral("Ada"));
+    QTest::mouseClick(form.ui().InitOkBtn, Qt::LeftButton);
+    QVERIFY(!form.ui().InitPanel->isVisible());
+    const QFont font = w->font();
+    QCOMPARE(font.family(), family);
+    QCOMPARE(font.pixelSize(), px);
+    QCOMPARE(font.bold(), bold);
+    if (auto *label = qobject_cast<QLabel *>(w)) {
+        QCOMPARE(label->size(), label->sizeHint());
+        QCOMPARE(label->pos(), QPoint(8, 40));
     }
 }
 
