@@ -3,6 +3,7 @@
 
 #include "app/controls.h"
 
+#include "app/messageboxes.h"
 #include "app/pictures.h"
 #include "app/windowstates.h"
 
@@ -43,7 +44,7 @@ QIcon doorGlyph()
 
 QFont fontOf(const Row &row)
 {
-    QFont font(QString::fromLatin1(row.font));
+    QFont font(installedFamily(QString::fromLatin1(row.font)));
     font.setPixelSize(row.px);
     font.setBold(row.flags & Bold);
     font.setItalic(row.flags & Italic);

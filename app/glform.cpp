@@ -29,7 +29,7 @@ TGlForm::TGlForm(const Platform &platform, QWidget *parent)
     setPalette(gamePalette());
     setWindowTitle(QStringLiteral("Zandavo 3.0"));
     setWindowIcon(pictures::windowIcon(QStringLiteral(":/pictures/glform.png")));
-    QFont font(QStringLiteral("System"));
+    QFont font(installedFamily(QStringLiteral("System")));
     font.setPixelSize(13);
     setFont(font);
 

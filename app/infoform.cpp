@@ -46,7 +46,7 @@ TInfoForm::TInfoForm(TGlForm *glForm) : QWidget(nullptr, Qt::Window), m_glForm(g
     setWindowTitle(QStringLiteral("Info"));
     setWindowIcon(pictures::windowIcon(QStringLiteral(":/pictures/infoform.png")));
     setAttribute(Qt::WA_QuitOnClose, false);
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font(installedFamily(QStringLiteral("MS Sans Serif")));
     font.setPixelSize(11);
     setFont(font);
     QPalette pal = palette();

@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QGridLayout>
+#include <QHash>
 #include <QSpacerItem>
 #include <QIcon>
 #include <QIconEngine>
@@ -192,4 +194,31 @@ void setUpApplication()
     QFont::insertSubstitutions(QStringLiteral("Viner Hand ITC"), {QStringLiteral("URW Chancery L"), QStringLiteral("Z003"), QStringLiteral("DejaVu Serif")});
     QFont::insertSubstitutions(QStringLiteral("Arioso"), {QStringLiteral("Z003"), QStringLiteral("URW Chancery L"), QStringLiteral("DejaVu Serif")});
     QFont::insertSubstitutions(QStringLiteral("Symbol"), {QStringLiteral("Standard Symbols PS"), QStringLiteral("DejaVu Sans")});
+}
+
+QString installedFamily(const QString &named)
+{
+    static QHash<QString, QString> asked; // the windows name a handful of fonts
+    if (const auto it = asked.constFind(named); it != asked.cend())
+        return *it;
+    // Qt lists a family made by more than one foundry with its foundry: "Z003 [urw]".
+    const QStringList installed = QFontDatabase::families();
+    const auto listed = [&installed](const QString &family) -> QString {
+        for (const QString &entry : installed) {
+            if (entry.compare(family, Qt::CaseInsensitive) == 0
+                || (entry.startsWith(family + QLatin1String(" ["), Qt::CaseInsensitive) && entry.endsWith(u']')))
+                return entry;
+        }
+        return {};
+    };
+    QString family = listed(named);
+    for (const QString &standIn : QFont::substitutes(named)) {
+        if (!family.isEmpty())
+            break;
+        family = listed(standIn);
+    }
+    if (family.isEmpty())
+        family = named;
+    asked.insert(named, family);
+    return family;
 }

@@ -10,12 +10,34 @@
 #include "machine/gametimer.h"
 #include "support/gamefixture.h"
 
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <memory>
+
+namespace {
+
+// The face a font shows on this machine: its family as Qt lists it and its style.
+QString faceOf(const QFont &font)
+{
+    const QFontInfo info(font);
+    return info.family() + QLatin1String(" / ") + info.styleName();
+}
+
+// The face Qt picks for a font the windows name, asked for by that name.
+QString namedFace(const QString &named, int px, bool bold, bool italic = false)
+{
+    QFont font(named);
+    font.setPixelSize(px);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return faceOf(font);
+}
+
+} // namespace
 
 class LayoutTest : public QObject {
     Q_OBJECT
@@ -36,6 +58,8 @@ private slots:
     void laterPanelsInTheirLook();
     void controlsUnderThePlayerListInTheirLook_data();
     void controlsUnderThePlayerListInTheirLook();
+    void namedFontsAskForTheFaceQtPicks_data();
+    void namedFontsAskForTheFaceQtPicks();
     void smallestWindowKeepsEveryControlInReach_data();
     void smallestWindowKeepsEveryControlInReach();
 
@@ -432,7 +456,7 @@ void LayoutTest::laterPanelsInTheirLook()
     shown->show();
     QVERIFY(w->isVisible());
     const QFont font = w->font();
-    QCOMPARE(font.family(), family);
+    QCOMPARE(faceOf(font), namedFace(family, px, bold));
     QCOMPARE(font.pixelSize(), px);
     QCOMPARE(font.bold(), bold);
     QCOMPARE(font.underline(), underline);
@@ -474,13 +498,43 @@ void LayoutTest::controlsUnderThePlayerListInTheirLook()
     QTest::mouseClick(form.ui().InitOkBtn, Qt::LeftButton);
     QVERIFY(!form.ui().InitPanel->isVisible());
     const QFont font = w->font();
-    QCOMPARE(font.family(), family);
+    QCOMPARE(faceOf(font), namedFace(family, px, bold));
     QCOMPARE(font.pixelSize(), px);
     QCOMPARE(font.bold(), bold);
     if (auto *label = qobject_cast<QLabel *>(w)) {
         QCOMPARE(label->size(), label->sizeHint());
         QCOMPARE(label->pos(), QPoint(8, 40));
     }
+}
+
+// The windows ask Qt for an installed family in place of each font they name, and get the very
+// face Qt picks for the name itself; a font that is installed, or has no stand-in that is, keeps
+// its name.
+void LayoutTest::namedFontsAskForTheFaceQtPicks_data()
+{
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    for (const char *named : {"Times New Roman", "System", "Fixedsys", "MS Sans Serif", "Viner Hand ITC", "Arioso",
+                              "Symbol", "DejaVu Serif", "No Such Font"}) {
+        for (const bool bold : {false, true}) {
+            for (const bool italic : {false, true})
+                QTest::addRow("%s%s%s", named, bold ? ", bold" : "", italic ? ", italic" : "") << QString::fromLatin1(named) << bold << italic;
+        }
+    }
+}
+
+void LayoutTest::namedFontsAskForTheFaceQtPicks()
+{
+    QFETCH(QString, named);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    const QString family = installedFamily(named);
+    QCOMPARE(namedFace(family, 19, bold, italic), namedFace(named, 19, bold, italic));
+    if (named == QLatin1String("DejaVu Serif") || named == QLatin1String("No Such Font"))
+        QCOMPARE(family, named);
+    else
+        QVERIFY2(family != named, qPrintable(family)); // a stand-in, which Qt finds by its name
 }
 
 void LayoutTest::smallestWindowKeepsEveryControlInReach_data()
