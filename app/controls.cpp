@@ -478,8 +478,7 @@ public:
         m_unframed.setInterval(250);
         QObject::connect(&m_unframed, &QTimer::timeout, this, [this] {
             correct();
-            if (!m_window->isVisible() || m_window->frameGeometry() != m_window->geometry()
-                || m_unframedFor.hasExpired(UnframedLookMs))
+            if (!mayBeFramedLater() || m_unframedFor.hasExpired(UnframedLookMs))
                 m_unframed.stop();
         });
     }
@@ -506,7 +505,8 @@ protected:
             for (int ms : {0, 50, 250, 1000})
                 QTimer::singleShot(ms, this, [this] { correct(); });
             m_unframedFor.start();
-            m_unframed.start();
+            if (mayBeFramedLater())
+                m_unframed.start();
             break;
         case QEvent::Move:
         case QEvent::Resize:
@@ -526,6 +526,15 @@ protected:
     QWidget *const m_window;
 
 private:
+    /// Whether the window is still to be looked at for a frame: shown, without one yet, and in its
+    /// normal state, the only one that is placed by its frame (maximised, there is nothing to place,
+    /// and the window stays quiet while it waits).
+    bool mayBeFramedLater() const
+    {
+        return m_window->isVisible() && m_window->windowState() == Qt::WindowNoState
+               && m_window->frameGeometry() == m_window->geometry();
+    }
+
     /// Longer than the tests give a window manager to frame a window under load.
     static constexpr qint64 UnframedLookMs = 30000;
     bool m_alsoOnStateChange = false;
