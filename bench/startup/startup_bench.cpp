@@ -11,6 +11,10 @@
 //    events the program handles in the 3 s after that are counted by the probe.
 // The probe is asked for by the environment (ZANDAVO_PROBE, see windowprobe.h).
 //
+// Under X11 without a window manager (bare Xvfb) a window shown maximised keeps the size it asked
+// for: the bare window's is small and the game's is not, so their shared-memory pictures differ in
+// size. bench/startup/under_wm.sh runs it with one, as on a player's desktop, where both are maximised.
+//
 // startup_bench [--rounds N] [--idle-runs N]
 // With ZANDAVO_BENCH_SMOKE=1: 1,000 players, one round (none discarded), one idle run of 0.5 s.
 
@@ -259,7 +263,10 @@ int main(int argc, char *argv[])
     const int idleRuns = intArgument(args, QStringLiteral("--idle-runs"), bench::sized(3, 1));
     const QString here = QCoreApplication::applicationDirPath();
     const QString qpa = qEnvironmentVariable("QT_QPA_PLATFORM");
-    const char *area = qpa == QLatin1String("offscreen") ? "startup" : "startup-xcb";
+    // ZANDAVO_BENCH_AREA names a run of its own (bench/startup/under_wm.sh: X11 with a window manager).
+    const QByteArray areaAsked = qgetenv("ZANDAVO_BENCH_AREA");
+    const char *area = !areaAsked.isEmpty() ? areaAsked.constData()
+                       : qpa == QLatin1String("offscreen") ? "startup" : "startup-xcb";
 
     QTemporaryDir root;
     if (!root.isValid())
