@@ -65,7 +65,7 @@ run() {
     # With a window manager, as on a player's desktop: both windows maximised to the screen.
     if command -v openbox >/dev/null; then
       run startup-xcb-wm xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb ZANDAVO_BENCH_AREA=startup-xcb-wm \
-        bash bench/startup/under_wm.sh "$bench/startup/startup_bench"
+        bash tests/support/under_wm.sh "$bench/startup/startup_bench"
     fi
   else
     echo; echo "== startup-xcb skipped: no xvfb-run"

@@ -13,7 +13,7 @@
 //
 // Under X11 without a window manager (bare Xvfb) a window shown maximised keeps the size it asked
 // for: the bare window's is small and the game's is not, so their shared-memory pictures differ in
-// size. bench/startup/under_wm.sh runs it with one, as on a player's desktop, where both are maximised.
+// size. tests/support/under_wm.sh runs it with one, as on a player's desktop, where both are maximised.
 //
 // startup_bench [--rounds N] [--idle-runs N]
 // With ZANDAVO_BENCH_SMOKE=1: 1,000 players, one round (none discarded), one idle run of 0.5 s.
@@ -263,7 +263,7 @@ int main(int argc, char *argv[])
     const int idleRuns = intArgument(args, QStringLiteral("--idle-runs"), bench::sized(3, 1));
     const QString here = QCoreApplication::applicationDirPath();
     const QString qpa = qEnvironmentVariable("QT_QPA_PLATFORM");
-    // ZANDAVO_BENCH_AREA names a run of its own (bench/startup/under_wm.sh: X11 with a window manager).
+    // ZANDAVO_BENCH_AREA names a run of its own (tests/support/under_wm.sh: X11 with a window manager).
     const QByteArray areaAsked = qgetenv("ZANDAVO_BENCH_AREA");
     const char *area = !areaAsked.isEmpty() ? areaAsked.constData()
                        : qpa == QLatin1String("offscreen") ? "startup" : "startup-xcb";

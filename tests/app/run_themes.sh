@@ -38,16 +38,9 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/r
 export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy NO_AT_BRIDGE=1
 unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID QT_STYLE_OVERRIDE GTK_THEME \
   QT_QPA_PLATFORMTHEME QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI
-exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c '
+exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+  bash "$(dirname "$0")/../support/under_wm.sh" bash -c '
   set -euo pipefail
-  openbox >/dev/null 2>&1 &
-  wm=$!
-  trap "kill $wm 2>/dev/null || true" EXIT
-  # Windows mapped while the window manager starts up may never be shown: wait until it is up.
-  for _ in $(seq 300); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-  done
   export ZANDAVO_THEME_WM=1
   status=0
   echo "== default look"
