@@ -24,7 +24,6 @@
 
 #include <array>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace controls {
@@ -83,11 +82,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        const bool shown = watched == m_control && event->type() == QEvent::Show;
-        const bool seen = !m_cover ? shown
-                                   : (shown || (watched == m_cover && event->type() == QEvent::Hide))
-                                         && m_cover->isHidden(); // not merely with its window
-        if (seen) {
+        if (seen(watched, event)) {
             m_control->removeEventFilter(this);
             if (m_cover)
                 m_cover->removeEventFilter(this);
@@ -99,6 +94,15 @@ protected:
     }
 
 private:
+    bool seen(QObject *watched, QEvent *event) const
+    {
+        const bool shown = watched == m_control && event->type() == QEvent::Show;
+        if (!m_cover)
+            return shown;
+        const bool uncovered = watched == m_cover && event->type() == QEvent::Hide;
+        return (shown || uncovered) && m_cover->isHidden(); // hidden itself, not merely with its window
+    }
+
     QWidget *m_control; // this filter's parent
     const Row &m_row;   // the tables are static
     QPointer<QWidget> m_cover;
@@ -401,7 +405,12 @@ void buildRows(QWidget *root, std::span<const Row> rows, QHash<QString, QWidget 
     // The cover of each control under one, and of the controls in it; fonts wait for the cover
     // made later in the table.
     QHash<std::string_view, const Row *> coverByName;
-    std::vector<std::pair<QWidget *, const Row *>> underCover;
+    struct UnderCover {
+        QWidget *control;
+        const Row *row;
+        const Row *cover;
+    };
+    std::vector<UnderCover> underCover;
     for (std::size_t at = 0; at < rows.size(); ++at) {
         const Row &row = rows[at];
         QWidget *parent = row.parent ? byName.value(QString::fromLatin1(row.parent).toLower()) : root;
@@ -440,14 +449,12 @@ void buildRows(QWidget *root, std::span<const Row> rows, QHash<QString, QWidget 
         if (deferFont && hidden)
             new FontWhenSeen(w, row);
         else if (deferFont)
-            underCover.emplace_back(w, &row);
+            underCover.push_back({w, &row, cover});
         w->setVisible(!(row.flags & Hidden));
         byName.insert(w->objectName().toLower(), w);
     }
-    for (const auto &[w, row] : underCover) {
-        const Row *cover = coverByName.value(row->name.text);
-        new FontWhenSeen(w, *row, byName.value(QString::fromLatin1(cover->name.text).toLower()));
-    }
+    for (const UnderCover &u : underCover)
+        new FontWhenSeen(u.control, *u.row, byName.value(QString::fromLatin1(u.cover->name.text).toLower()));
 }
 
 } // namespace

@@ -202,8 +202,8 @@ QString installedFamily(const QString &named)
     if (const auto it = asked.constFind(named); it != asked.cend())
         return *it;
     // Qt lists a family made by more than one foundry with its foundry: "Z003 [urw]".
-    const QStringList installed = QFontDatabase::families();
-    const auto listed = [&installed](const QString &family) -> QString {
+    static const QStringList installed = QFontDatabase::families();
+    const auto listed = [](const QString &family) -> QString {
         for (const QString &entry : installed) {
             if (entry.compare(family, Qt::CaseInsensitive) == 0
                 || (entry.startsWith(family + QLatin1String(" ["), Qt::CaseInsensitive) && entry.endsWith(u']')))
@@ -212,11 +212,9 @@ QString installedFamily(const QString &named)
         return {};
     };
     QString family = listed(named);
-    for (const QString &standIn : QFont::substitutes(named)) {
-        if (!family.isEmpty())
-            break;
-        family = listed(standIn);
-    }
+    const QStringList standIns = QFont::substitutes(named);
+    for (auto it = standIns.cbegin(); family.isEmpty() && it != standIns.cend(); ++it)
+        family = listed(*it);
     if (family.isEmpty())
         family = named;
     asked.insert(named, family);
