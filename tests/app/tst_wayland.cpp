@@ -206,6 +206,10 @@ void WaylandTest::showMaximised(GameFixture &game)
                              WaitMs);
     m_maximised = form.size();
     QTRY_VERIFY_WITH_TIMEOUT(gameCoversTheScreen(), WaitMs);
+    // And given the focus, as a window is before a player can press its title bar's buttons: on a
+    // busy machine weston's activation could otherwise arrive after the minimising the test asks
+    // for next, where it says that the player has brought the window back.
+    QTRY_VERIFY_WITH_TIMEOUT(form.isActiveWindow(), WaitMs);
 }
 
 bool WaylandTest::gameCoversTheScreen() const
