@@ -39,15 +39,16 @@
 namespace {
 
 constexpr int FreeSteps = 5;
-// A smoke run (ZANDAVO_BENCH_SMOKE=1): one reel run, a few sound calls.
+// A smoke run (ZANDAVO_BENCH_SMOKE=1): one reel run up to its first slowing gap, a few sound calls.
 const int Runs = bench::sized(4, 1);
 const int SoundCalls = bench::sized(2000, 100);
 
-/// The schedule from the start click: the first tick, the free steps, then the slowing gaps.
+/// The schedule from the start click: the first tick, the free steps, then the slowing gaps (only
+/// the first of them in a smoke run, which leaves the reel slowing down).
 std::vector<double> schedule()
 {
     std::vector<double> gaps(FreeSteps + 1, 75.0); // start -> tick 1 ... tick 5 -> tick 6
-    for (int g = 225; g <= 975; g += 150)
+    for (int g = 225; g <= bench::sized(975, 225); g += 150)
         gaps.push_back(g);
     return gaps;
 }
@@ -173,11 +174,12 @@ void reelTiming(SdlSoundOutput &sdl, GameTimer::Wakeup wakeup)
         probe.ticks.clear();
         QEventLoop loop;
         // Checked after each tick has been handled: the stop click comes a little after the last
-        // free step, as a player's click falls between two steps; the loop ends with the reel at rest.
+        // free step, as a player's click falls between two steps; the loop ends with the reel at rest,
+        // or, in a smoke run, once the schedule's ticks have come.
         probe.afterTick = [&] {
             if (int(probe.ticks.size()) == FreeSteps)
                 QTimer::singleShot(20, Qt::PreciseTimer, stop, [stop] { stop->click(); });
-            if (!ui::Timer1(form)->enabled())
+            if (!ui::Timer1(form)->enabled() || (bench::smoke() && probe.ticks.size() == planned.size()))
                 loop.quit();
         };
         const double startedAt = double(clock.nsecsElapsed()) / 1e6;
@@ -198,6 +200,8 @@ void reelTiming(SdlSoundOutput &sdl, GameTimer::Wakeup wakeup)
 
         std::vector<double> times{startedAt};
         times.insert(times.end(), probe.ticks.begin(), probe.ticks.end());
+        if (bench::smoke() && probe.ticks.size() > planned.size())
+            times.resize(planned.size() + 1); // the reel went on slowing down beside the floor's run
         if (times.size() != planned.size() + 1) {
             std::printf("run %d: %zu ticks, expected %zu\n", run + 1, probe.ticks.size(), planned.size());
             continue;
