@@ -32,7 +32,8 @@ constexpr const char *Area = "sound";
 const int Calls = bench::sized(2000, 100); // ZANDAVO_BENCH_SMOKE=1: a short run
 const int Ticks = bench::sized(40, 4);
 constexpr double TargetUs = 500;
-const QString Waited = QStringLiteral("data\\Auswert1.wav");
+// The evaluation sound; a smoke run waits for the shorter sound of an accepted stake.
+const QString Waited = bench::smoke() ? QStringLiteral("data\\Anfang.wav") : QStringLiteral("data\\Auswert1.wav");
 
 double msBetween(std::int64_t from, std::int64_t to) { return double(to - from) / 1e6; }
 
@@ -258,8 +259,9 @@ int main(int argc, char *argv[])
 
     // The device let go while idle: the first sound opens it again. Floor: a device kept open. With
     // 300 ms the server still runs its sink; after 2 s it has suspended it (module-suspend-on-idle).
+    // A smoke run idles 1 s instead, which only shows the run gets through.
     const int Idles = bench::sized(8, 1);
-    for (const int idleMs : {300, 2000}) {
+    for (const int idleMs : {300, bench::sized(2000, 1000)}) {
         const AfterIdle idle = afterIdle(Idles, idleMs);
         const bench::Stats first = bench::stats(idle.firstMs), last = bench::stats(idle.lastMs);
         std::printf("first sound after %d ms idle, %d times (device let go each time): first sample median %.2f / max "
