@@ -33,10 +33,13 @@ for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 
 listener=
 if [ "${ZANDAVO_PULSE_LISTEN:-0}" = 1 ]; then
-  parec -d zandavo_bench.monitor --raw --latency-msec=20 /dev/null &
+  # The sink renders for the listener only a second or two after it connects: until then a stream
+  # gets no samples taken, and the game gives its sounds up as a device that does not answer. The
+  # command starts once the first samples have reached the listener.
+  parec -d zandavo_bench.monitor --raw --latency-msec=20 | { head -c 4 >/dev/null && touch "$dir/listening"; cat >/dev/null; } &
   listener=$!
-  # A smoke run (ZANDAVO_BENCH_SMOKE=1) only needs the listener there, not settled.
-  if [ -n "${ZANDAVO_BENCH_SMOKE:-}" ] && [ "$ZANDAVO_BENCH_SMOKE" != 0 ]; then sleep 0.5; else sleep 2; fi
+  for _ in $(seq 200); do [ -e "$dir/listening" ] && break; sleep 0.05; done
+  [ -e "$dir/listening" ] || { echo "privatepulse.sh: the sink's monitor gives nothing (parec)" >&2; exit 1; }
 fi
 
 switches() { cat /proc/"$server"/task/*/status | awk '/ctxt_switches/ { n += $2 } END { print n }'; }
