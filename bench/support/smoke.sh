@@ -3,7 +3,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one benchmark in its smoke mode (ZANDAVO_BENCH_SMOKE=1: fewer repetitions, smaller sizes), as the
 # test command does for every benchmark, so that none stops running unseen. Passes when the benchmark
-# runs to its end and prints its figures (RESULT lines); the figures themselves are not judged.
+# runs to its end and prints its figures (RESULT lines), each one measured; how good they are is not
+# judged.
 #   bash bench/support/smoke.sh [--pulse] <command...>
 # --pulse runs it on a private PulseAudio server (privatepulse.sh); without pulseaudio installed the
 # run is skipped (status 77). Headless and silent unless QT_QPA_PLATFORM or SDL_AUDIODRIVER say else.
@@ -41,5 +42,10 @@ if [ "$status" -ne 0 ]; then
 fi
 if ! grep -q '^RESULT ' "$work/output"; then
   echo "!! the benchmark printed no figures (no RESULT line)"
+  exit 1
+fi
+# A figure the run could not measure (printed as - or nan) is a benchmark gone wrong, not a slow game.
+if grep -E '^RESULT .*\| game (- |nan)' "$work/output"; then
+  echo "!! the benchmark could not measure the figures above"
   exit 1
 fi
