@@ -32,8 +32,8 @@ namespace {
 
 constexpr const char *Area = "speech";
 constexpr double TargetMs = 10;
-// A smoke run (ZANDAVO_BENCH_SMOKE=1) reads out one short amount.
-const std::vector<qint64> Amounts = bench::sized<std::vector<qint64>>({12345678, 250, 2147483647, 1013}, {1013});
+// A smoke run (ZANDAVO_BENCH_SMOKE=1) reads out one short amount: two pieces, one join.
+const std::vector<qint64> Amounts = bench::sized<std::vector<qint64>>({12345678, 250, 2147483647, 1013}, {50});
 
 // Near-silence as the recordings script counts it: below 0.5% of full scale.
 constexpr int QuietLevel = 164;
