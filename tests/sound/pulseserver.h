@@ -143,9 +143,32 @@ public:
         if (!m_recorder->waitForStarted(5000))
             return false;
         // Recording once the sink's silence arrives: the sounds after this are caught whole.
-        for (int i = 0; i < 100 && QFileInfo(recordingPath()).size() == 0; ++i)
+        bool woken = false;
+        for (int i = 0; i < 100 && QFileInfo(recordingPath()).size() == 0; ++i) {
+            if (!woken && recorderConnected())
+                woken = wakeSink();
             QThread::msleep(50);
+        }
         return QFileInfo(recordingPath()).size() > 0;
+    }
+    /// The null sink sleeps for up to two seconds between renders while nothing asks it for a short
+    /// latency, and takes a new listener's wish only when that sleep ends: a recorder would get its
+    /// first samples two seconds late. Suspending and resuming the sink starts it again at once with
+    /// the latencies it has been asked for.
+    static bool wakeSink()
+    {
+        const auto suspendSink = [](const char *on) {
+            return QProcess::execute(QStringLiteral("pactl"),
+                                     {QStringLiteral("suspend-sink"), QLatin1String(kSink), QLatin1String(on)}) == 0;
+        };
+        return suspendSink("1") && suspendSink("0");
+    }
+    /// Whether a recorder's stream is connected to the sink's monitor (`pactl list short source-outputs`).
+    static bool recorderConnected()
+    {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
+        return pactl.waitForFinished(5000) && pactl.exitCode() == 0 && !pactl.readAllStandardOutput().trimmed().isEmpty();
     }
     /// complete, when given, tells whether the recording holds all that is to be heard (the last frame
     /// of the last sound): a busy machine can leave a long gap before it, which is not its end.
