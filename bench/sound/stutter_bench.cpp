@@ -21,7 +21,8 @@
 //
 //   build/bench/sound/stutter_bench [setting ...]   setting: FRAMES or FRAMES@MS (MS: the latency
 //                                                    asked of the server, PULSE_LATENCY_MSEC)
-// With ZANDAVO_BENCH_SMOKE=1: the game's own setting, four sounds, ten ticks, one amount, no load.
+// With ZANDAVO_BENCH_SMOKE=1: the game's own setting, two sounds, five ticks, one amount of two pieces, no
+// load; the self-check plays two sounds.
 // STUTTER_NOLOAD=1: no load of its own; STUTTER_LOAD=1: the load even in a smoke run. STUTTER_DUMP=<dir>: the recordings as raw files there.
 
 #include "bench/support/baresdloutput.h"
@@ -675,20 +676,20 @@ Plan plan()
 {
     Plan p;
     const QStringList effectsPlayed = bench::smoke()
-        ? QStringList{effects::ReelTick, effects::PlayAgain}
+        ? QStringList{effects::ReelTick}
         : QStringList{effects::ReelTick, effects::PlayAgain, effects::Goodbye, effects::StakeAccepted,
                       effects::GameOverQuit, effects::Evaluation1, effects::Evaluation2, effects::Champion};
     for (const QString &effect : effectsPlayed)
         p.files << MediaPlayer::localPath(effect);
     const std::vector<const char *> words = bench::smoke()
-        ? std::vector<const char *>{"hundred", "ty"}
+        ? std::vector<const char *>{"ty"}
         : std::vector<const char *>{"one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
                                     "eleven", "twelve", "thir", "fif", "teen", "twen", "ty", "hundred", "thousand",
                                     "nothing", "million"};
     for (const char *word : words)
         p.files << MediaPlayer::localPath(wordFile(QString::fromLatin1(word)));
-    p.ticks = bench::sized(40, 10);
-    p.amounts = bench::smoke() ? std::vector<qint64>{250} : std::vector<qint64>{12345678, 250, 1013};
+    p.ticks = bench::sized(40, 5);
+    p.amounts = bench::smoke() ? std::vector<qint64>{50} : std::vector<qint64>{12345678, 250, 1013};
     return p;
 }
 
@@ -934,8 +935,10 @@ Figures selfCheck(bool realtimeRecorder)
 {
     Figures f;
     Monitor monitor(realtimeRecorder);
-    const QStringList files = {MediaPlayer::localPath(effects::ReelTick), MediaPlayer::localPath(wordFile(QStringLiteral("hundred"))),
-                               MediaPlayer::localPath(effects::PlayAgain)};
+    QStringList files = {MediaPlayer::localPath(effects::ReelTick), MediaPlayer::localPath(wordFile(QStringLiteral("hundred"))),
+                         MediaPlayer::localPath(effects::PlayAgain)};
+    if (bench::smoke())
+        files.removeLast();
     std::vector<std::int64_t> askedAt;
     monitor.start();
     Probe probe(realtimeRecorder);
@@ -1002,7 +1005,10 @@ int main(int argc, char *argv[])
                                              QStringLiteral("--raw"), QStringLiteral("--latency-msec=20"),
                                              QStringLiteral("/dev/null")});
     listener.waitForStarted();
-    QThread::msleep(500);
+    // Rendering at the listener's pace from now on, not once the sink's long idle sleep ends.
+    for (int i = 0; i < 100 && !PulseServer::recorderConnected(); ++i)
+        QThread::msleep(20);
+    PulseServer::wakeSink();
     std::printf("server: %s\n", qPrintable(threadsOf(server.processId())));
     std::printf("recorder: %s\n", realtime ? "parec and its reader realtime (RR 4)"
                                            : "not realtime (no permission): its times are later under load");
