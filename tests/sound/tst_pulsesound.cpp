@@ -28,8 +28,8 @@ namespace {
 // Short, so the tests need not wait long for the device to be let go.
 constexpr std::chrono::milliseconds kGrace{300};
 
-// Every sound but the long one lasts 400 ms; a sound not waited for is cut off by the next.
-constexpr int kMs = 400;
+// Every sound but the long one lasts 200 ms; a sound not waited for is cut off by the next.
+constexpr int kMs = 200;
 constexpr int kLongMs = 1500;
 
 struct Piece {
@@ -242,14 +242,14 @@ void TestPulseSound::serverGoneMidRound()
 
 void TestPulseSound::soundsWaitForTheDeviceComingUp()
 {
-    // The server stopped: the device cannot come up until it goes on. A sound is asked for, cut off by
-    // the next 150 ms later, which is waited for; the server goes on meanwhile.
+    // The server stopped: the device cannot come up until it goes on. The long sound is asked for, cut
+    // off by the next 150 ms later, which is waited for; the server goes on meanwhile.
     QVERIFY(m_server->startRecording());
     m_server->suspend();
     auto output = std::make_unique<SdlSoundOutput>(kGrace, std::chrono::seconds(120));
     QElapsedTimer clock;
     clock.start();
-    output->open(pathOf(1));
+    output->open(pathOf(7));
     const qint64 askedFrom = clock.nsecsElapsed();
     output->play(false);
     const qint64 askedTo = clock.nsecsElapsed();
@@ -272,7 +272,7 @@ void TestPulseSound::soundsWaitForTheDeviceComingUp()
     QVERIFY2(heard.size() == 2, qPrintable(describe(segments)));
     const auto framesIn = [](qint64 ns) { return int(ns * 44100 / 1'000'000'000); };
     // From its start, but for a dropout on a busy machine as the stream starts.
-    QVERIFY2(heard[0].id == 1 && heard[0].first < 2048, qPrintable(describe(segments)));
+    QVERIFY2(heard[0].id == 7 && heard[0].first < 2048, qPrintable(describe(segments)));
     const int cutFrames = heard[0].last + 1;
     QVERIFY2(cutFrames >= framesIn(cutFrom - askedTo) - 1 && cutFrames <= framesIn(cutTo - askedFrom) + 1,
              qPrintable(QStringLiteral("%1 frames, cut between %2 and %3; %4")
@@ -376,6 +376,7 @@ void TestPulseSound::serverLatency()
         output.open(pathOf(7));
         output.play(false);
         QTRY_VERIFY_WITH_TIMEOUT(bufferLatencyMs() >= 0, 10000);
+        PulseServer::wakeSink(); // at the stream's pace from now on, as a sound card would be
         if (large) {
             // Filled to far more than the game asks for once the client has caught up, the sound
             // played again while it has not.
@@ -410,6 +411,7 @@ void TestPulseSound::streamIsNamed()
     output.open(pathOf(7));
     output.play(false);
     QTRY_VERIFY_WITH_TIMEOUT(!PulseServer::sinkInputs().isEmpty(), 10000);
+    PulseServer::wakeSink(); // takes the stream's samples at once, so the output closes at once
     const QMap<QString, QString> stream = PulseServer::sinkInputs().constFirst();
     QCOMPARE(stream.value(QStringLiteral("application.name")), QStringLiteral("Zandavo"));
     QCOMPARE(stream.value(QStringLiteral("media.name")), QStringLiteral("Zandavo"));
