@@ -184,6 +184,10 @@ public:
         do {
             QThread::msleep(50);
         } while (!(endsInSilence(44100 * 4 / 2) && (!complete || complete(recorded()))) && !deadline.hasExpired());
+        if (deadline.hasExpired())
+            qWarning("the recording did not end as expected within a minute: %lld bytes, %s, %s",
+                     qlonglong(recorded().size()), endsInSilence(44100 * 4 / 2) ? "ends in silence" : "no silence at its end",
+                     !complete || complete(recorded()) ? "complete" : "incomplete");
         m_recorder->terminate();
         m_recorder->waitForFinished(5000);
         m_error = QString::fromLocal8Bit(m_recorder->readAll());
