@@ -171,8 +171,9 @@ public:
         return pactl.waitForFinished(5000) && pactl.exitCode() == 0 && !pactl.readAllStandardOutput().trimmed().isEmpty();
     }
     /// complete, when given, tells whether the recording holds all that is to be heard (the last frame
-    /// of the last sound): a busy machine can leave a long gap before it, which is not its end.
-    QByteArray stopRecording(const std::function<bool(const QByteArray &)> &complete = {})
+    /// of the last sound): a busy machine can leave a long gap before it, which is not its end. A caller
+    /// that may have asked for a sound the output dropped gives a shorter deadlineMs than the minute.
+    QByteArray stopRecording(const std::function<bool(const QByteArray &)> &complete = {}, int deadlineMs = 60000)
     {
         if (!m_recorder)
             return {};
@@ -180,12 +181,12 @@ public:
         // until half a second of silence follows the last sound, and the recording holds what it is
         // to hold (a generous deadline for a recording with none). Shorter gaps are the server itself
         // falling behind on a loaded machine.
-        const QDeadlineTimer deadline(60000);
+        const QDeadlineTimer deadline(deadlineMs);
         do {
             QThread::msleep(50);
         } while (!(endsInSilence(44100 * 4 / 2) && (!complete || complete(recorded()))) && !deadline.hasExpired());
         if (deadline.hasExpired())
-            qWarning("the recording did not end as expected within a minute: %lld bytes, %s, %s",
+            qWarning("the recording did not end as expected within %d ms: %lld bytes, %s, %s", deadlineMs,
                      qlonglong(recorded().size()), endsInSilence(44100 * 4 / 2) ? "ends in silence" : "no silence at its end",
                      !complete || complete(recorded()) ? "complete" : "incomplete");
         m_recorder->terminate();

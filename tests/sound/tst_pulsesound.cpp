@@ -313,13 +313,15 @@ void TestPulseSound::hungServerLeavesTheRoundTimedAndSilent()
             QVERIFY(play(*output, piece));
     }
 
-    // The server goes on: sound is back with the next sounds.
+    // The server goes on: sound is back with the next sounds. A sound asked for before the output has
+    // seen the server answer again is dropped, and the next try plays it: its recording is not waited
+    // for a whole minute.
     m_server->resume();
     QVERIFY(m_server->startRecording());
     QList<Segment> segments;
     for (int tries = 0; tries < 50 && segments.isEmpty(); ++tries) {
         QVERIFY(play(*output, {8, true, 100}));
-        segments = segmentsOf(samplesOf(m_server->stopRecording(holdsFrame(8, lastFrame()))));
+        segments = segmentsOf(samplesOf(m_server->stopRecording(holdsFrame(8, lastFrame()), 10000)));
         if (segments.isEmpty())
             QVERIFY(m_server->startRecording());
     }
