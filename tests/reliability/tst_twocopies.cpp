@@ -218,7 +218,7 @@ void TwoCopiesTest::unansweredSecondStartSaysSo()
     SingleInstance running(sav());
     QVERIFY(running.acquire()); // holds the lock, never answers
     SingleInstance second(sav());
-    second.setAnswerWait(1000);
+    second.setAnswerWait(300);
     FakeDialogs dialogs;
     QVERIFY(!second.claim(dialogs));
     QCOMPARE(dialogs.messages, QStringList{QStringLiteral("Zandavo is already running with this roster file.")});
@@ -252,7 +252,7 @@ void TwoCopiesTest::answerTrickledByteByByte()
             ::close(peer);
     });
     SingleInstance second(sav());
-    second.setAnswerWait(1500);
+    second.setAnswerWait(500); // five trickled bytes, none a line end
     FakeDialogs dialogs;
     QVERIFY(!second.claim(dialogs));
     done = true;
