@@ -36,7 +36,8 @@ if [ "${ZANDAVO_PULSE_LISTEN:-0}" = 1 ]; then
   # The sink renders for the listener only a second or two after it connects: until then a stream
   # gets no samples taken, and the game gives its sounds up as a device that does not answer. The
   # command starts once the first samples have reached the listener.
-  parec -d zandavo_bench.monitor --raw --latency-msec=20 | { head -c 4 >/dev/null && touch "$dir/listening"; cat >/dev/null; } &
+  parec -d zandavo_bench.monitor --raw --latency-msec=20 |
+    { [ "$(head -c 4 | wc -c)" = 4 ] && touch "$dir/listening"; cat >/dev/null; } &
   listener=$!
   for _ in $(seq 200); do [ -e "$dir/listening" ] && break; sleep 0.05; done
   [ -e "$dir/listening" ] || { echo "privatepulse.sh: the sink's monitor gives nothing (parec)" >&2; exit 1; }
