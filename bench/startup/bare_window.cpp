@@ -11,6 +11,9 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QMainWindow window;
+    // Restored where and as large as the game's window, then maximised: where nothing maximises a
+    // window (X11 without a window manager) both keep that size, and hold pictures of the same size.
+    window.setGeometry(44, 131, 1036, 780);
     window.showMaximized();
     return app.exec();
 }
