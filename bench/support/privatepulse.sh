@@ -33,14 +33,17 @@ for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 
 listener=
 if [ "${ZANDAVO_PULSE_LISTEN:-0}" = 1 ]; then
-  # The sink renders for the listener only a second or two after it connects: until then a stream
-  # gets no samples taken, and the game gives its sounds up as a device that does not answer. The
-  # command starts once the first samples have reached the listener.
-  parec -d zandavo_bench.monitor --raw --latency-msec=20 |
+  # The null sink takes the listener's latency only when its idle sleep of up to two seconds ends:
+  # until then a stream gets no samples taken, and the game gives its sounds up as a device that does
+  # not answer. Suspending and resuming the sink once the listener is connected starts it at once;
+  # the command starts once the first samples have reached the listener.
+  parec -d zandavo_bench.monitor --raw --latency-msec=20 2>"$dir/listener.log" |
     { [ "$(head -c 4 | wc -c)" = 4 ] && touch "$dir/listening"; cat >/dev/null; } &
   listener=$!
+  for _ in $(seq 200); do [ -n "$(pactl list short source-outputs 2>/dev/null)" ] && break; sleep 0.02; done
+  pactl suspend-sink zandavo_bench 1 && pactl suspend-sink zandavo_bench 0
   for _ in $(seq 200); do [ -e "$dir/listening" ] && break; sleep 0.05; done
-  [ -e "$dir/listening" ] || { echo "privatepulse.sh: the sink's monitor gives nothing (parec)" >&2; exit 1; }
+  [ -e "$dir/listening" ] || { echo "privatepulse.sh: the sink's monitor gives nothing (parec: $(cat "$dir/listener.log"))" >&2; exit 1; }
 fi
 
 switches() { cat /proc/"$server"/task/*/status | awk '/ctxt_switches/ { n += $2 } END { print n }'; }
