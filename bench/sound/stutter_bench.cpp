@@ -1006,9 +1006,7 @@ int main(int argc, char *argv[])
                                              QStringLiteral("/dev/null")});
     listener.waitForStarted();
     // Rendering at the listener's pace from now on, not once the sink's long idle sleep ends.
-    for (int i = 0; i < 100 && !PulseServer::recorderConnected(); ++i)
-        QThread::msleep(20);
-    PulseServer::wakeSink();
+    PulseServer::wakeSinkForListener();
     std::printf("server: %s\n", qPrintable(threadsOf(server.processId())));
     std::printf("recorder: %s\n", realtime ? "parec and its reader realtime (RR 4)"
                                            : "not realtime (no permission): its times are later under load");

@@ -142,14 +142,22 @@ public:
                            QStringLiteral("--latency-msec=20"), recordingPath()});
         if (!m_recorder->waitForStarted(5000))
             return false;
+        wakeSinkForListener();
         // Recording once the sink's silence arrives: the sounds after this are caught whole.
-        bool woken = false;
-        for (int i = 0; i < 100 && QFileInfo(recordingPath()).size() == 0; ++i) {
-            if (!woken && recorderConnected())
-                woken = wakeSink();
+        for (int i = 0; i < 100 && QFileInfo(recordingPath()).size() == 0; ++i)
             QThread::msleep(50);
-        }
         return QFileInfo(recordingPath()).size() > 0;
+    }
+    /// Wakes the sink (wakeSink) once a listener just started has connected to its monitor, waiting up
+    /// to five seconds for it; false when none connected.
+    static bool wakeSinkForListener()
+    {
+        for (int i = 0; i < 250; ++i) {
+            if (recorderConnected())
+                return wakeSink();
+            QThread::msleep(20);
+        }
+        return false;
     }
     /// The null sink sleeps for up to two seconds between renders while nothing asks it for a short
     /// latency, and takes a new listener's wish only when that sleep ends: a recorder would get its
@@ -162,13 +170,6 @@ public:
                                      {QStringLiteral("suspend-sink"), QLatin1String(kSink), QLatin1String(on)}) == 0;
         };
         return suspendSink("1") && suspendSink("0");
-    }
-    /// Whether a recorder's stream is connected to the sink's monitor (`pactl list short source-outputs`).
-    static bool recorderConnected()
-    {
-        QProcess pactl;
-        pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
-        return pactl.waitForFinished(5000) && pactl.exitCode() == 0 && !pactl.readAllStandardOutput().trimmed().isEmpty();
     }
     /// complete, when given, tells whether the recording holds all that is to be heard (the last frame
     /// of the last sound): a busy machine can leave a long gap before it, which is not its end. A caller
@@ -197,6 +198,14 @@ public:
     }
 
 private:
+    /// Whether a recorder's stream is connected to the sink's monitor (`pactl list short source-outputs`).
+    static bool recorderConnected()
+    {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
+        return pactl.waitForFinished(5000) && pactl.exitCode() == 0 && !pactl.readAllStandardOutput().trimmed().isEmpty();
+    }
+
     QByteArray recorded() const
     {
         QFile file(recordingPath());
