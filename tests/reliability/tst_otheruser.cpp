@@ -316,8 +316,9 @@ void OtherUserTest::stop(QProcess &process)
 {
     if (process.state() == QProcess::NotRunning)
         return;
-    process.closeWriteChannel(); // a helper lets go and ends; a game is killed
-    if (!process.waitForFinished(500)) {
+    // A helper lets go and ends; a game, which never reads its input, is killed at once.
+    process.closeWriteChannel();
+    if (process.arguments().contains(QStringLiteral(ZANDAVO_GAME)) || !process.waitForFinished(500)) {
         ::kill(pid_t(process.processId()), SIGKILL);
         process.waitForFinished(StartWaitMs);
     }

@@ -13,6 +13,7 @@
 #include "sound/segments.h"
 #include "sound/stderrcapture.h"
 #include "sound/testwav.h"
+#include "support/sidebyside.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -421,5 +422,5 @@ void TestPulseSound::streamIsNamed()
     QCOMPARE(stream.value(QStringLiteral("application.icon_name")), QStringLiteral("io.github.zandavo.zandavo"));
 }
 
-QTEST_GUILESS_MAIN(TestPulseSound)
+ZANDAVO_TEST_MAIN_SIDE_BY_SIDE(TestPulseSound, QCoreApplication)
 #include "tst_pulsesound.moc"

@@ -9,6 +9,7 @@
 #include "sound/segments.h"
 #include "sound/stderrcapture.h"
 #include "sound/testwav.h"
+#include "support/sidebyside.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -282,7 +283,7 @@ void TestSdlSoundDisk::convertsToTheDeviceFormat()
     }
 }
 
-QTEST_GUILESS_MAIN(TestSdlSoundDisk)
+ZANDAVO_TEST_MAIN_SIDE_BY_SIDE(TestSdlSoundDisk, QCoreApplication)
 void TestSdlSoundDisk::seriesJoinsWithoutPause_data()
 {
     QTest::addColumn<QStringList>("steps");
