@@ -12,6 +12,7 @@
 #include "app/windowstates.h"
 #include "round/roundhelpers.h"
 #include "support/gamefixture.h"
+#include "support/sidebyside.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +29,7 @@
 
 #include <csignal>
 #include <memory>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -148,6 +150,14 @@ public:
         return shots.isEmpty() ? QImage() : QImage(QDir(folder.path()).filePath(shots.first())).convertToFormat(QImage::Format_RGB32);
     }
 
+    /// Whether weston's shell has drawn its panel: until then a maximised window is given the whole
+    /// height, and then made smaller when the panel comes.
+    bool shellShows() const
+    {
+        const QImage shot = screenshot();
+        return !shot.isNull() && shot.pixel(OutputWidth / 2, 10) != qRgb(0, 0, 0);
+    }
+
 private:
     QTemporaryDir m_runtime{QDir::tempPath() + QStringLiteral("/zandavo-weston-XXXXXX")};
     pid_t m_pid = -1;
@@ -194,6 +204,8 @@ void WaylandTest::initTestCase()
     if (!weston->up())
         QSKIP(qPrintable(weston->why()));
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
+    // A desktop's panel is there before the game starts.
+    QTRY_VERIFY_WITH_TIMEOUT(weston->shellShows(), StartWaitMs);
 }
 
 void WaylandTest::showMaximised(GameFixture &game)
@@ -336,11 +348,15 @@ void WaylandTest::secondStartHandsOverItsToken()
 
 int main(int argc, char *argv[])
 {
-    Weston server;
-    weston = &server;
-    if (server.up()) {
+    // Each case on a weston of its own, side by side.
+    if (const int status = sidebyside::runApart(argc, argv); status >= 0)
+        return status;
+    std::optional<Weston> server;
+    if (!sidebyside::listing())
+        weston = &server.emplace();
+    if (server && server->up()) {
         qputenv("QT_QPA_PLATFORM", "wayland");
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(server.runtimeDir()));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(server->runtimeDir()));
         qputenv("WAYLAND_DISPLAY", SocketName);
         qunsetenv("XDG_ACTIVATION_TOKEN");
         // The headless back end has no seat (no keyboard, no pointer), and Qt 6.4's Wayland text

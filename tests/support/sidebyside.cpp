@@ -22,32 +22,44 @@ struct Case {
     qint64 ms = 0;
 };
 
-// The test's cases, from its own -datatags listing ("Class function" or "Class function row").
-QList<Case> casesOf(const QObject &test)
+constexpr const char *ListingVariable = "ZANDAVO_LISTING_CASES";
+
+// The test's cases, from its own -datatags listing: a line "Class function" or "Class function row"
+// for each.
+QList<Case> listedCases()
 {
     QProcess lister;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(ListingVariable), QStringLiteral("1"));
+    lister.setProcessEnvironment(environment);
     lister.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-datatags")});
     if (!lister.waitForFinished(60000) || lister.exitStatus() != QProcess::NormalExit || lister.exitCode() != 0)
         return {};
-    const QString prefix = QString::fromLatin1(test.metaObject()->className()) + QLatin1Char(' ');
     QList<Case> cases;
     for (const QString &line : QString::fromUtf8(lister.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        if (!line.startsWith(prefix))
+        const QStringList parts = line.split(QLatin1Char(' '));
+        if (parts.size() < 2 || parts[1].isEmpty())
             continue;
-        const QString rest = line.mid(prefix.size());
-        const qsizetype space = rest.indexOf(QLatin1Char(' '));
-        cases.append({space < 0 ? rest : rest.left(space) + QLatin1Char(':') + rest.mid(space + 1), {}, {}, 0});
+        const QString row = parts.mid(2).join(QLatin1Char(' '));
+        cases.append({row.isEmpty() ? parts[1] : parts[1] + QLatin1Char(':') + row, {}, {}, 0});
     }
     return cases;
 }
 
 } // namespace
 
-int exec(QObject &test, int argc, char **argv, int atOnce)
+bool listing() { return qEnvironmentVariableIsSet(ListingVariable); }
+
+int runApart(int argc, char **argv, int atOnce)
 {
-    QList<Case> cases = argc > 1 ? QList<Case>() : casesOf(test);
-    if (cases.size() < 2)
-        return QTest::qExec(&test, argc, argv);
+    if (argc > 1)
+        return -1;
+    QCoreApplication app(argc, argv);
+    QList<Case> cases = listedCases();
+    if (cases.isEmpty()) {
+        std::fprintf(stderr, "%s: could not list its cases with -datatags\n", argv[0]);
+        return 1;
+    }
 
     QElapsedTimer wall;
     wall.start();

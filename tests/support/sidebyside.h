@@ -9,7 +9,6 @@
 // fails if any case failed. Started with arguments (a case's name, -o, -v2, ...), the test runs as
 // any QtTest does, every case in this process, one after the other.
 
-#include <QObject>
 #include <QTest>
 
 namespace sidebyside {
@@ -18,8 +17,14 @@ namespace sidebyside {
 /// machine still gives each case's sound thread its turn in time.
 constexpr int kAtOnce = 4;
 
-/// Runs the cases side by side when the test was started without arguments, else as QTest::qExec.
-int exec(QObject &test, int argc, char **argv, int atOnce = kAtOnce);
+/// Started without arguments: runs the test's cases side by side and returns the test's exit status.
+/// Otherwise (a case's name, -o, -datatags, ...) returns -1, and the caller runs the test as usual.
+/// Call it first in main(), before the application is made.
+int runApart(int argc, char **argv, int atOnce = kAtOnce);
+
+/// Whether this process only lists the cases for runApart: a test can leave out what its cases
+/// need (a display server of its own) and that a listing does not.
+bool listing();
 
 } // namespace sidebyside
 
@@ -27,10 +32,12 @@ int exec(QObject &test, int argc, char **argv, int atOnce = kAtOnce);
 #define ZANDAVO_TEST_MAIN_SIDE_BY_SIDE(TestObject, Application)                                            \
     int main(int argc, char *argv[])                                                                       \
     {                                                                                                      \
+        if (const int status = sidebyside::runApart(argc, argv); status >= 0)                              \
+            return status;                                                                                 \
         QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                                 \
         Application app(argc, argv);                                                                       \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                           \
         TestObject tc;                                                                                     \
         QTEST_SET_MAIN_SOURCE_PATH                                                                         \
-        return sidebyside::exec(tc, argc, argv);                                                           \
+        return QTest::qExec(&tc, argc, argv);                                                              \
     }
