@@ -7,6 +7,7 @@
 #include "app/singleinstance.h"
 #include "roster/rosterfiles.h"
 #include "support/fakes.h"
+#include "support/sidebyside.h"
 
 #include <QDir>
 #include <QFile>
@@ -383,5 +384,5 @@ void TwoCopiesTest::otherRosterFilesAreFree()
     QCOMPARE(throughHardLink.lock(), SingleInstance::Holder::SomeoneElse);
 }
 
-QTEST_MAIN(TwoCopiesTest)
+ZANDAVO_TEST_MAIN_SIDE_BY_SIDE(TwoCopiesTest, QApplication)
 #include "tst_twocopies.moc"

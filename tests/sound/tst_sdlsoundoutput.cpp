@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "sound/sdlsoundoutput.h"
 #include "sound/testwav.h"
+#include "support/sidebyside.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -305,5 +306,5 @@ void TestSdlSoundOutput::outputsComeAndGoTogether()
     }
 }
 
-QTEST_GUILESS_MAIN(TestSdlSoundOutput)
+ZANDAVO_TEST_MAIN_SIDE_BY_SIDE(TestSdlSoundOutput, QCoreApplication)
 #include "tst_sdlsoundoutput.moc"
