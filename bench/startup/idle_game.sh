@@ -25,7 +25,9 @@ alive() {
   exit 1
 }
 alive
-switches() { cat /proc/"$game"/task/*/status | awk '/ctxt_switches/ { n += $2 } END { print n }'; }
+# A thread that ends between the listing and the reading takes its count with it; it must not end
+# the run (set -e with pipefail).
+switches() { { cat /proc/"$game"/task/*/status 2>/dev/null || true; } | awk '/ctxt_switches/ { n += $2 } END { print n }'; }
 ticks() { awk '{ print $14 + $15 }' /proc/"$game"/stat; }
 s0=$(switches); c0=$(ticks)
 sleep "$span"

@@ -46,7 +46,9 @@ if [ "${ZANDAVO_PULSE_LISTEN:-0}" = 1 ]; then
   [ -e "$dir/listening" ] || { echo "privatepulse.sh: the sink's monitor gives nothing (parec: $(cat "$dir/listener.log"))" >&2; exit 1; }
 fi
 
-switches() { cat /proc/"$server"/task/*/status | awk '/ctxt_switches/ { n += $2 } END { print n }'; }
+# A thread that ends between the listing and the reading takes its count with it; it must not end
+# the run (set -e with pipefail).
+switches() { { cat /proc/"$server"/task/*/status 2>/dev/null || true; } | awk '/ctxt_switches/ { n += $2 } END { print n }'; }
 (while sleep 1; do echo "sink: $(pactl list short sinks | awk '{ print $NF }')"; done) >"$dir/states" &
 watcher=$!
 before=$(switches); start=$(date +%s.%N)
