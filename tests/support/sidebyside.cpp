@@ -8,8 +8,10 @@
 #include <QEventLoop>
 #include <QProcess>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <sys/prctl.h>
 
 namespace sidebyside {
@@ -19,6 +21,7 @@ struct Case {
     QString name; // as QtTest takes it on the command line: function or function:row
     QByteArray log;
     QString failure; // empty: passed
+    QElapsedTimer clock;
     qint64 ms = 0;
 };
 
@@ -41,7 +44,7 @@ QList<Case> listedCases()
         if (parts.size() < 2 || parts[1].isEmpty())
             continue;
         const QString row = parts.mid(2).join(QLatin1Char(' '));
-        cases.append({row.isEmpty() ? parts[1] : parts[1] + QLatin1Char(':') + row, {}, {}, 0});
+        cases.append({row.isEmpty() ? parts[1] : parts[1] + QLatin1Char(':') + row, {}, {}, {}, 0});
     }
     return cases;
 }
@@ -70,17 +73,15 @@ int runApart(int argc, char **argv, int atOnce)
         while (running < atOnce && next < cases.size()) {
             Case &c = cases[next++];
             auto *process = new QProcess(&loop);
-            auto *clock = new QElapsedTimer;
             process->setProcessChannelMode(QProcess::MergedChannels);
             // A case left behind by a killed test (ctest's time-out) goes with it.
             process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
             QObject::connect(process, &QProcess::readyReadStandardOutput, process,
                              [&c, process] { c.log += process->readAllStandardOutput(); });
             QObject::connect(process, &QProcess::finished, process,
-                             [&, process, clock, &c = c](int code, QProcess::ExitStatus status) {
+                             [&, process, &c = c](int code, QProcess::ExitStatus status) {
                                  c.log += process->readAllStandardOutput();
-                                 c.ms = clock->elapsed();
-                                 delete clock;
+                                 c.ms = c.clock.elapsed();
                                  if (status != QProcess::NormalExit)
                                      c.failure = QStringLiteral("crashed");
                                  else if (code != 0)
@@ -92,11 +93,10 @@ int runApart(int argc, char **argv, int atOnce)
                                  else
                                      startMore();
                              });
-            clock->start();
+            c.clock.start();
             process->start(QCoreApplication::applicationFilePath(), {c.name});
             if (!process->waitForStarted(60000)) {
                 c.failure = QStringLiteral("did not start: ") + process->errorString();
-                delete clock;
                 delete process;
                 continue;
             }
