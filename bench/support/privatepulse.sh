@@ -15,13 +15,22 @@ chmod 700 "$dir/runtime"
 export XDG_RUNTIME_DIR="$dir/runtime" PULSE_RUNTIME_PATH="$dir/runtime/pulse" PULSE_STATE_PATH="$dir/state"
 export PULSE_SERVER="unix:$dir/runtime/pulse/native" PULSE_COOKIE="$dir/cookie" HOME="$dir"
 export SDL_AUDIODRIVER=pulseaudio
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
+# Without shared memory: PulseAudio 16.1 can abort when a player that handed it sounds in shared
+# memory goes while a listener still records them ("Cannot send block reference with non-registered
+# memfd ID", then an assertion in memblock_replace_import). The sounds go over the socket instead.
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no --disable-shm=yes \
   -L "module-native-protocol-unix auth-anonymous=1 socket=$dir/runtime/pulse/native" \
   -L "module-null-sink sink_name=zandavo_bench" -L "module-suspend-on-idle timeout=1" >"$dir/server.log" 2>&1 &
 server=$!
 watcher=
 listener=
 cleanup() {
+  status=$?
+  # A server that ended by itself, or a run that failed: what the server said, for the cause.
+  if [ "$status" -ne 0 ] || ! kill -0 "$server" 2>/dev/null; then
+    echo "privatepulse.sh: the run ended with status $status; the sound server's last words:" >&2
+    tail -n 20 "$dir/server.log" >&2 || true
+  fi
   [ -n "$watcher" ] && kill "$watcher" 2>/dev/null || true
   [ -n "$listener" ] && kill "$listener" 2>/dev/null || true
   kill "$server" 2>/dev/null || true

@@ -60,6 +60,11 @@ public:
                         {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
                          QStringLiteral("--high-priority=yes"), QStringLiteral("--realtime=yes"),
                          QStringLiteral("--disallow-exit"), QStringLiteral("--use-pid-file=no"),
+                         // Without shared memory: PulseAudio 16.1 can abort when a player that handed
+                         // it sounds in shared memory goes while a recorder still takes them ("Cannot
+                         // send block reference with non-registered memfd ID", then an assertion in
+                         // memblock_replace_import). The sounds go over the socket instead.
+                         QStringLiteral("--disable-shm=yes"),
                          QStringLiteral("-L"),
                          QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socketPath(),
                          QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=%1").arg(kSink),
