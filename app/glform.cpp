@@ -186,8 +186,9 @@ bool TGlForm::eventFilter(QObject *watched, QEvent *event)
         if (widget && widget->window() == this && !qobject_cast<QMenuBar *>(widget) && !keyboard::isSeen(widget))
             return true;
     } else if (event->type() == QEvent::KeyPress) {
+        // The menu bar, given the keys by Alt or F10, keeps its own: Escape leaves it, Q quits nothing.
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (widget && widget->window() == this && widget == QApplication::focusWidget())
+        if (widget && widget->window() == this && widget == QApplication::focusWidget() && !qobject_cast<QMenuBar *>(widget))
             return handleKey(static_cast<QKeyEvent *>(event));
     } else if (event->type() == QEvent::FocusOut) {
         // A control hidden or disabled while it has the focus leaves the focus to the window itself,

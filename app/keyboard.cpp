@@ -30,6 +30,22 @@ QColor surroundings(const QWidget *w)
     return Qt::white;
 }
 
+/// w's place in its window's coordinates. Only the window itself and w's parents are mapped to:
+/// mapping to a widget that is not a parent is undefined.
+QRect placeInWindow(const QWidget *w)
+{
+    return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+}
+
+/// The part of w's place that its parents do not clip, in its window's coordinates.
+QRect shownPart(const QWidget *w)
+{
+    QRect shown = placeInWindow(w);
+    for (const QWidget *p = w; !p->isWindow() && !shown.isEmpty(); p = p->parentWidget())
+        shown &= placeInWindow(p->parentWidget());
+    return shown;
+}
+
 } // namespace
 
 double luminance(const QColor &c)
@@ -44,22 +60,27 @@ double contrast(const QColor &a, const QColor &b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QRegion seenRegion(const QWidget *w)
+QRegion coveredRegion(const QWidget *w)
 {
-    const QWidget *window = w->window();
-    QRegion seen(QRect(w->mapTo(window, QPoint(0, 0)), w->size()));
-    // Climb to the window: each parent clips, and every sibling shown above covers.
-    for (const QWidget *level = w; level != window && !seen.isEmpty(); level = level->parentWidget()) {
+    QRegion covered;
+    // Climb to the window: every sibling shown above covers, as far as its parent shows it.
+    for (const QWidget *level = w; !level->isWindow(); level = level->parentWidget()) {
         const QWidget *parent = level->parentWidget();
-        seen &= QRect(parent->mapTo(window, QPoint(0, 0)), parent->size());
+        const QRect shown = shownPart(parent);
         const QObjectList &siblings = parent->children();
         for (qsizetype i = siblings.indexOf(const_cast<QWidget *>(level)) + 1; i < siblings.size(); ++i) {
             auto *above = qobject_cast<QWidget *>(siblings.at(i));
             if (above && !above->isWindow() && !above->isHidden() && !above->testAttribute(Qt::WA_TransparentForMouseEvents))
-                seen -= QRect(above->mapTo(window, QPoint(0, 0)), above->size());
+                covered += placeInWindow(above) & shown;
         }
     }
-    return seen;
+    return covered;
+}
+
+QRegion seenRegion(const QWidget *w)
+{
+    const QRect shown = shownPart(w);
+    return shown.isEmpty() ? QRegion() : QRegion(shown) - coveredRegion(w);
 }
 
 bool isSeen(const QWidget *w)
@@ -138,10 +159,15 @@ void FocusRing::follow()
     // The window's own focus, kept while another window (the about box, a message box) is active.
     QWidget *focus = window->focusWidget();
     QWidget *target = nullptr;
-    if (focus && focus != window && !m_parked.contains(focus) && isSeen(focus))
+    // Outside the client the focus is in the menu bar (Alt, F10, an access key of the menu): the
+    // keys are there, and no control of the game is theirs.
+    const bool inMenuBar = focus && focus != window && !m_client->isAncestorOf(focus);
+    if (!inMenuBar && focus && focus != window && !m_parked.contains(focus) && isSeen(focus))
         target = focus;
-    else if (window->isVisible())
+    else if (!inMenuBar && window->isVisible())
         target = nextSeen(window, true, focus); // where the next Tab goes
+    if (target && !m_client->isAncestorOf(target))
+        target = nullptr; // only what lies on the client can be ringed, and mapped to it
     m_target = target;
     if (!target) {
         hide();
@@ -151,8 +177,15 @@ void FocusRing::follow()
     // Black or white, whichever stands out more: at least 4.5:1 against any colour.
     m_colour = contrast(around, Qt::black) >= contrast(around, Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
     const QRect place(target->mapTo(m_client, QPoint(0, 0)), target->size());
-    setGeometry(place.adjusted(-Reach, -Reach, Reach, Reach));
-    const QRegion ring = QRegion(rect()) - QRegion(rect().adjusted(Width, Width, -Width, -Width));
+    const QRect ringPlace = place.adjusted(-Reach, -Reach, Reach, Reach);
+    setGeometry(ringPlace);
+    QRegion ring = QRegion(rect()) - QRegion(rect().adjusted(Width, Width, -Width, -Width));
+    // Under a panel over part of the control the ring is hidden with the control.
+    ring -= coveredRegion(target).translated(-m_client->mapTo(window, ringPlace.topLeft()));
+    if (ring.isEmpty()) {
+        hide();
+        return;
+    }
     setMask(ring);
     raise();
     show();

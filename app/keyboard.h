@@ -17,8 +17,14 @@ double luminance(const QColor &c);
 /// The contrast ratio of two colours as WCAG 2 defines it, from 1 (the same) to 21 (black on white).
 double contrast(const QColor &a, const QColor &b);
 
+/// What covers w, in its window's coordinates: every control shown above it in the stacking order,
+/// or above one of its parents, as far as that control's own parents let it be seen. It may reach
+/// beyond w (a panel over part of w), which hides what is drawn round w there too. What lets the
+/// mouse through (the focus ring) covers nothing.
+QRegion coveredRegion(const QWidget *w);
+
 /// The part of w, in its window's coordinates, that its parents do not clip and no control above it
-/// in the stacking order covers. What lets the mouse through (the focus ring) covers nothing.
+/// in the stacking order covers (coveredRegion).
 QRegion seenRegion(const QWidget *w);
 
 /// Whether any part of w is in view: w and its parents are shown, w is more than one pixel wide
@@ -37,7 +43,10 @@ bool focusNextSeen(QWidget *window, bool next);
 /// A ring drawn round the control that has the keyboard focus; while the focus rests where nobody
 /// sees it (a one-pixel helper field, the window itself), round the control the next Tab reaches.
 /// Two pixels wide, a pixel clear of the control, black or white, whichever stands out more from
-/// the panel round the control. It lies over the window's client area and takes no clicks.
+/// the panel round the control. It lies over the window's client area and takes no clicks. It rings
+/// only controls of its client and shows only where its control can be seen: a panel over part of
+/// the control hides the ring there too. While the keys are in the window's menu bar (Alt, F10, an
+/// access key of a menu) it shows nowhere; while another window has them, it stays.
 class FocusRing : public QWidget {
 public:
     /// parked: the fields that hold the focus out of sight.

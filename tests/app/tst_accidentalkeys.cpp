@@ -49,8 +49,9 @@ public:
         m_root = it.data->root;
         m_protocols = atom("WM_PROTOCOLS");
         m_ping = atom("_NET_WM_PING");
-        // A window answers a ping by sending it back to the root window, to whoever listens there.
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        // A window answers a ping by sending it back to the root window, to whoever listens there
+        // (Qt's answer is for those who watch the root window's structure).
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(m_c, m_root, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(m_c);
     }
@@ -154,13 +155,16 @@ bool xdotool(const QStringList &args, QString *output = nullptr)
     return true;
 }
 
-/// The first window xdotool's search finds; 0 when none.
-xcb_window_t search(const QStringList &args)
+/// The windows xdotool's search finds.
+QList<xcb_window_t> search(const QStringList &args)
 {
     QString found;
+    QList<xcb_window_t> windows;
     if (!xdotool(QStringList{QStringLiteral("search")} + args, &found))
-        return 0;
-    return found.split(QLatin1Char('\n')).value(0).toUInt();
+        return windows;
+    for (const QString &id : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        windows << id.toUInt();
+    return windows;
 }
 
 bool near(QRgb a, QRgb b)
@@ -236,7 +240,8 @@ public:
         const QDeadlineTimer deadline(StartWaitMs);
         while (!m_window && !deadline.hasExpired() && alive()) {
             m_window = search({QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid, QStringLiteral("--name"),
-                               QStringLiteral("^Zandavo 3\\.0$")});
+                               QStringLiteral("^Zandavo 3\\.0$")})
+                           .value(0);
             if (!m_window)
                 QThread::msleep(100);
         }
@@ -307,7 +312,8 @@ public:
     void click(QPoint at)
     {
         const QPoint p = m_client + at;
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y()),
+        // XTest moves, then clicks, in this order (with --sync, xdotool would wait for a move to where the pointer already is).
+        xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
                  QStringLiteral("click"), QStringLiteral("1")});
     }
 
@@ -319,11 +325,16 @@ public:
         return !pixel.isNull() && near(pixel.pixel(0, 0), probe.colour) != probe.not_;
     }
 
-    /// The top-level window of the game captioned caption ("Zandavo": a message box); 0 when none.
-    xcb_window_t windowCaptioned(const QString &caption)
+    /// A message box of the game (captioned "Zandavo"); 0 when none is on view.
+    xcb_window_t messageBox()
     {
-        return search({QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(m_process.processId()),
-                       QStringLiteral("--name"), QLatin1Char('^') + QRegularExpression::escape(caption) + QLatin1Char('$')});
+        // The search also finds the main window, whose other names say "Zandavo" too.
+        for (xcb_window_t w : search({QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(m_process.processId()),
+                                      QStringLiteral("--name"), QStringLiteral("^Zandavo$")})) {
+            if (w != m_window)
+                return w;
+        }
+        return 0;
     }
 
     /// Waits until done() says yes, at most ms, while the game runs.
@@ -398,6 +409,8 @@ private slots:
 private:
     /// Brings game to screen through the player's own clicks and keys.
     void reach(Game &game, const QString &screen);
+    /// Stakes the whole balance, typed as the player can without knowing it.
+    void stakeAll(Game &game);
     /// Plays the round up to the evaluation: the reel is turning.
     void playToEvaluation(Game &game);
     /// Whether the screen is still the one it was.
@@ -458,9 +471,10 @@ void AccidentalKeysTest::reach(Game &game, const QString &screen)
     REACHED(StakeProbe, "no stake panel");
     if (screen == QLatin1String("stake"))
         return;
-    game.type(QStringLiteral("250"));
-    game.key(QStringLiteral("Return"));
     for (int round = 1;; ++round) {
+        stakeAll(game);
+        if (QTest::currentTestFailed())
+            return;
         REACHED(startButtonProbe(1), "no start button");
         game.click(startButton(1));
         QVERIFY2(game.reelTurns(), qPrintable(QStringLiteral("the first reel does not turn") + game.lastWords()));
@@ -476,20 +490,26 @@ void AccidentalKeysTest::reach(Game &game, const QString &screen)
         if (game.waitFor([&] { return game.shows(GameOverProbe); }, 2000))
             return;
         QVERIFY2(round < 15, "no round lost the whole balance in 15");
+        qInfo("round %d kept the balance: another one with all of it", round);
         game.click(Play);
         REACHED(StakeProbe, "no stake panel");
-        // More than the balance is refused, and the field then holds the balance itself.
-        game.type(QStringLiteral("999999999"));
-        game.key(QStringLiteral("Return"));
-        xcb_window_t box = 0;
-        QVERIFY2(game.waitFor([&] { return (box = game.windowCaptioned(QStringLiteral("Zandavo"))) != 0; }),
-                 "no message for a stake above the balance");
-        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(box)});
-        game.key(QStringLiteral("Return"));
-        QVERIFY2(game.waitFor([&] { return game.windowCaptioned(QStringLiteral("Zandavo")) == 0; }), "the message stays");
-        QVERIFY(game.activate());
-        game.key(QStringLiteral("Return"));
     }
+}
+
+void AccidentalKeysTest::stakeAll(Game &game)
+{
+    // More than the balance is refused with a message, and the field then holds the balance itself,
+    // which Enter stakes.
+    game.type(QStringLiteral("999999999"));
+    game.key(QStringLiteral("Return"));
+    xcb_window_t box = 0;
+    QVERIFY2(game.waitFor([&] { return (box = game.messageBox()) != 0; }), "no message for a stake above the balance");
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(box)});
+    game.key(QStringLiteral("Return"));
+    QVERIFY2(game.waitFor([&] { return game.messageBox() == 0; }), "the message stays");
+    QVERIFY(game.activate());
+    game.key(QStringLiteral("Return"));
+    REACHED(MachineProbe, "the stake panel stays");
 }
 
 void AccidentalKeysTest::playToEvaluation(Game &game)

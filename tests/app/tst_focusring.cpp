@@ -86,8 +86,10 @@ qsizetype pixelCount(const QRegion &region)
 
 void FocusRingTest::init()
 {
-    // "QWidget::mapTo(): parent must be in parent hierarchy" and every other complaint of Qt's.
-    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    // "QWidget::mapTo(): parent must be in parent hierarchy" and every other complaint of a Qt class
+    // about how the game uses it (the offscreen platform's notes on what it cannot do are no fault).
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^Q[A-Z]\\w*::\\w+")));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("parent must be in parent hierarchy")));
 }
 
 void FocusRingTest::noRingWhileTheKeysAreInTheMenu_data()
@@ -110,8 +112,9 @@ void FocusRingTest::noRingWhileTheKeysAreInTheMenu()
     QVERIFY(reach(game, screen));
     QVERIFY(activate(form));
     keyboard::FocusRing *ring = focusRing(form);
-    QTRY_VERIFY(ring->target() != nullptr);
+    QCoreApplication::processEvents(); // the ring follows the screen a moment later
     QWidget *before = ring->target();
+    QVERIFY(before);
     QWidget *focusBefore = QApplication::focusWidget();
     QMenuBar *bar = form.menuBar();
 

@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <memory>
 
@@ -44,6 +45,8 @@ private slots:
     void altQQuitsToTheChampionWhenTheBalanceBeatsIt();
     void spaceClicksTheFocusedButton();
     void altFOpensTheFileMenu();
+    void menuBarKeepsItsOwnKeys_data();
+    void menuBarKeepsItsOwnKeys();
     void keyAfterTheClickedButtonWentAwayClicksNothing_data();
     void keyAfterTheClickedButtonWentAwayClicksNothing();
     void tooltipsOnlyWhereGiven();
@@ -560,6 +563,49 @@ void KeysTest::altFOpensTheFileMenu()
     QVERIFY(form.ui().HilfEdit->text().isEmpty());
     QVERIFY(!form.ui().EndePanel->isVisible());
     form.ui().Info1->close();
+}
+
+void KeysTest::menuBarKeepsItsOwnKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("opensMenu");
+    QTest::newRow("Q") << int(Qt::Key_Q) << false;
+    QTest::newRow("Return") << int(Qt::Key_Return) << true;
+    QTest::newRow("space") << int(Qt::Key_Space) << true;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
+}
+
+void KeysTest::menuBarKeepsItsOwnKeys()
+{
+    // Alt alone gives the keys to the menu bar: there they work the menu, not the game's buttons
+    // (Q would quit, Enter or space click "play"), and Escape gives them back.
+    QFETCH(int, key);
+    QFETCH(bool, opensMenu);
+    GameFixture game;
+    game.start();
+    TGlForm &form = game.form();
+    steps::createPlayer(game);
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(focusOn(form.ui().SpiBitBtn));
+    auto *bar = static_cast<QWidget *>(form.menuBar());
+    QTest::keyClick(form.windowHandle(), Qt::Key_Alt, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), bar);
+    const QString before = panelsInView(form);
+
+    QTest::keyClick(form.windowHandle(), Qt::Key(key));
+    QCoreApplication::processEvents();
+    QCOMPARE(panelsInView(form), before);
+    QCOMPARE(form.ui().Info1->isVisible(), opensMenu);
+    QVERIFY(game.sound.played.empty());
+    if (opensMenu) {
+        QTest::keyClick(form.ui().Info1, Qt::Key_Escape);
+        QTRY_VERIFY(!form.ui().Info1->isVisible());
+    }
+    if (QApplication::focusWidget() == bar)
+        QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form.ui().SpiBitBtn));
+    QCOMPARE(panelsInView(form), before);
 }
 
 void KeysTest::keyAfterTheClickedButtonWentAwayClicksNothing_data()
