@@ -8,7 +8,8 @@
 #   bash scripts/setup.sh [play] [test] [bench] [assets] [package]
 #
 # play:    build and run the game (the default); every other set builds on it
-# test:    the test suite's X server and window manager, Wayland compositor (weston), print
+# test:    the test suite's X server and window manager, keys through XTest and the X library a
+#          test pings the game's window with, Wayland compositor (weston), print
 #          server with a PDF printer, PDF reader, speech recogniser and sound tools, the dark desktop
 #          themes (GTK's through Qt's gtk3 platform theme, qt6ct), and the package checks
 # bench:   the X server for start-up under xcb, a private sound server and its client library
@@ -28,7 +29,7 @@ test=(
   sox pocketsphinx pocketsphinx-en-us python3
   python3-pyatspi at-spi2-core dbus-daemon
   pulseaudio pulseaudio-utils
-  xdotool
+  xdotool libxcb1-dev
   openbox x11-utils qt6-gtk-platformtheme qt6ct
   weston qt6-wayland
   reuse "${package[@]}"
