@@ -177,7 +177,7 @@ constexpr QRgb Silver = 0xffc0c0c0, Blue = 0xff0000ff, White = 0xffffffff, Black
                Red = 0xffff0000;
 const QRect SignTop(100, 8, 300, 4), SignLeft(96, 8, 4, 100); // black edges of the title sign, lamps within
 const QPoint NewPlayer(404, 218), NameOk(525, 268), Play(504, 272), Champion(504, 312), GetDollars(565, 108),
-    ChampionOk(236, 376), EvaluationOk(188, 384), PlayerQuit(560, 354);
+    EvaluationOk(188, 384), PlayerQuit(560, 354);
 QPoint startButton(int reel) { return QPoint(76 + 120 * (reel - 1), 344); }
 
 const QRect Reel1Picture(8 + 10, 192 + 10, 100, 100); // within the reel panel, the first reel's picture
@@ -186,7 +186,7 @@ const QRect Reel1Picture(8 + 10, 192 + 10, 100, 100); // within the reel panel, 
 struct Probe {
     QPoint at;
     QRgb colour;
-    bool not_ = false; ///< the colour must not be there (a panel in the window's own grey)
+    bool absent = false; ///< true: the colour must not be there (a panel in the window's own grey)
 };
 const Probe SelectionProbe{{568, 413}, Silver};
 const Probe NameEntryProbe{{562, 298}, Silver, true}; // the name entry is grey on the silver selection
@@ -322,7 +322,7 @@ public:
     bool shows(const Probe &probe)
     {
         const QImage pixel = grab(QRect(probe.at, QSize(1, 1)));
-        return !pixel.isNull() && near(pixel.pixel(0, 0), probe.colour) != probe.not_;
+        return !pixel.isNull() && near(pixel.pixel(0, 0), probe.colour) != probe.absent;
     }
 
     /// A message box of the game (captioned "Zandavo"); 0 when none is on view.
