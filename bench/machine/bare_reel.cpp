@@ -104,6 +104,8 @@ class BareTick {
 public:
     explicit BareTick(const QString &wav)
     {
+        // As the game's output: SIGTERM ends the program, SDL does not turn it into an event.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             qFatal("SDL audio: %s", SDL_GetError());
         SDL_AudioSpec file{};

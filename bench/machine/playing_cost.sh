@@ -47,8 +47,11 @@ start() {
   exit 1
 }
 
+# Ends the program: SIGTERM, and SIGKILL when it is still there 10 s later.
 stop() {
   kill "$pid" 2>/dev/null || true
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   pid=
 }
