@@ -10,7 +10,7 @@
 # run is skipped (tests/support/skip.sh). Headless and silent unless QT_QPA_PLATFORM or SDL_AUDIODRIVER say else.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=../../tests/support/skip.sh
+# shellcheck source=tests/support/skip.sh
 . "$here/../../tests/support/skip.sh"
 pulse=0
 if [ "${1:-}" = --pulse ]; then

@@ -14,6 +14,7 @@ python=/usr/bin/python3
 [ -x "$python" ] || python=python3
 "$python" -c 'import pyatspi' 2>/dev/null || missing+=(python3-pyatspi)
 if [ ${#missing[@]} -ne 0 ]; then
+  # shellcheck source=tests/support/skip.sh
   . "$(dirname "$0")/../support/skip.sh"
   zandavo_skip "missing for the accessibility test: ${missing[*]} (bash scripts/setup.sh test installs them)"
 fi

@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # SPDX-FileCopyrightText: 2026 Zandavo developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # For the tests run by a shell script: a test that cannot run here at all says so on the line ctest
