@@ -57,31 +57,34 @@ stop() {
 }
 
 # The process's processor time in clock ticks: utime + stime, the fields after the name in brackets.
-ticks() { sed 's/.*) //' /proc/"$pid"/stat | awk '{ print $12 + $13 }'; }
-# One line a thread: id, switches so far, name. A thread that ends between the listing and the reading
-# takes its line with it; it must not end the run (set -e with pipefail).
+ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' /proc/"$pid"/stat; }
+# One line a thread: id, switches so far, name, in one read of every thread's status. A thread that
+# ends between the listing and the reading takes its line with it; it must not end the run (set -e).
 threads() {
-  local t
-  for t in /proc/"$pid"/task/*; do
-    { awk -v id="${t##*/}" '/^(non)?voluntary_ctxt_switches/ { n += $2 } END { if (n != "") printf "%s %d ", id, n }' \
-        "$t/status" && tr ' ' '_' <"$t/comm"; } 2>/dev/null || true
-  done
+  awk '/^Name:/ { name[FILENAME] = substr($0, 7); gsub(/[ \t]+/, "_", name[FILENAME]) }
+    /^(non)?voluntary_ctxt_switches/ { n[FILENAME] += $2 }
+    END { for (f in n) { split(f, part, "/"); print part[5], n[f], name[f] } }' /proc/"$pid"/task/*/status 2>/dev/null || true
 }
 
 # measure <name>: the figures of the running program over the span, as "cpu switches" (per second),
-# and its threads' switches a second into <name>.threads.
+# and its threads' switches a second into <name>.threads. Per second of the time that really passed
+# between the readings: on a busy machine the readings themselves can wait for a core.
 measure() {
-  local name=$1 c0 c1
+  local name=$1 c0 c1 t0 t1
   threads >"$work/before"
   c0=$(ticks)
+  t0=$EPOCHREALTIME
   sleep "$span"
   c1=$(ticks)
+  t1=$EPOCHREALTIME
   threads >"$work/after"
   kill -0 "$pid" 2>/dev/null || { echo "playing_cost: $name ended while measured" >&2; exit 1; }
-  awk -v s="$span" 'NR == FNR { before[$1] = $2; next }
+  local s
+  s=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')
+  awk -v s="$s" 'NR == FNR { before[$1] = $2; next }
     { printf "%s %.1f\n", $3, ($2 - before[$1]) / s }' "$work/before" "$work/after" |
     sort -k2 -n -r >"$work/$name.threads"
-  awk -v c="$((c1 - c0))" -v hz="$hz" -v s="$span" '{ n += $2 } END { printf "%.2f %.1f\n", c * 1000 / hz / s, n }' \
+  awk -v c="$((c1 - c0))" -v hz="$hz" -v s="$s" '{ n += $2 } END { printf "%.2f %.1f\n", c * 1000 / hz / s, n }' \
     "$work/$name.threads"
 }
 
