@@ -601,7 +601,7 @@ private:
             return;
         const QRect frame = m_window->frameGeometry();
         QRect centred(QPoint(), frame.size());
-        centred.moveCenter(m_window->screen()->availableGeometry().center());
+        centred.moveCenter(area().center());
         if (frame == centred)
             return;
         // A move made while the frame was on its way can land the window, not its frame, on the
@@ -611,6 +611,15 @@ private:
         m_applied = frame.size();
         // Moving places the frame's corner.
         m_window->move(centred.topLeft());
+    }
+
+    /// Over the window the box belongs to while that is in view, else the screen's work area.
+    QRect area() const
+    {
+        const QWidget *owner = m_window->parentWidget() ? m_window->parentWidget()->window() : nullptr;
+        if (owner && owner->isVisible() && !owner->isMinimized())
+            return owner->frameGeometry();
+        return m_window->screen()->availableGeometry();
     }
 
     static constexpr int MovesAgain = 3;

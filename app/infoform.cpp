@@ -39,7 +39,9 @@ constexpr Row InfoRows[] = {
 
 } // namespace
 
-TInfoForm::TInfoForm(TGlForm *glForm) : QWidget(nullptr, Qt::Window), m_glForm(glForm)
+// A window of its own that belongs to the main window (its transient): every window system keeps it
+// over the game, and a tiling one floats it instead of squeezing the game beside it.
+TInfoForm::TInfoForm(TGlForm *glForm) : QWidget(glForm, Qt::Window), m_glForm(glForm)
 {
     setObjectName(QStringLiteral("InfoForm"));
     setPalette(gamePalette());

@@ -89,7 +89,8 @@ public:
 /// box's icon and buttons.
 class GameBox : public QMessageBox {
 public:
-    GameBox(Icon icon, const QString &text) : QMessageBox(icon, QStringLiteral("Zandavo"), text)
+    GameBox(Icon icon, const QString &text, QWidget *owner)
+        : QMessageBox(icon, QStringLiteral("Zandavo"), text, NoButton, owner)
     {
         setObjectName(QStringLiteral("GameBox"));
         setPalette(gamePalette());
@@ -124,7 +125,7 @@ void MessageBoxes::showError(const QString &text)
         return;
     m_showingError = true;
     while (!m_pendingErrors.isEmpty()) {
-        GameBox box(QMessageBox::Critical, m_pendingErrors.takeFirst());
+        GameBox box(QMessageBox::Critical, m_pendingErrors.takeFirst(), ownerInView());
         box.exec();
     }
     m_showingError = false;
@@ -132,8 +133,13 @@ void MessageBoxes::showError(const QString &text)
 
 void MessageBoxes::showMessage(const QString &text)
 {
-    GameBox box(QMessageBox::NoIcon, text);
+    GameBox box(QMessageBox::NoIcon, text, ownerInView());
     box.exec();
+}
+
+QWidget *MessageBoxes::ownerInView() const
+{
+    return m_owner && m_owner->isVisible() && !m_owner->isMinimized() ? m_owner.data() : nullptr;
 }
 
 QPalette gamePalette()

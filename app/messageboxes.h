@@ -7,16 +7,29 @@
 #include "core/platform.h"
 
 #include <QPalette>
+#include <QPointer>
 #include <QStringList>
+
+class QWidget;
 
 class MessageBoxes final : public Dialogs {
 public:
+    /// The boxes lie over owner (the main window) from now on: each is its transient, so that every
+    /// window system shows it over the game and keeps it there (on Wayland the compositor alone
+    /// places windows, and an unrelated box lands wherever it likes, or beside the game on a tiling
+    /// desktop). A box shown while owner is hidden or minimised has no owner: it would be hidden
+    /// with it.
+    void setOwner(QWidget *owner) { m_owner = owner; }
+
     /// An error raised while another error box is open waits for it: the boxes come one after
     /// another, in the order the errors happened, instead of stacking up newest on top.
     void showError(const QString &text) override;
     void showMessage(const QString &text) override;
 
 private:
+    QWidget *ownerInView() const;
+
+    QPointer<QWidget> m_owner;
     QStringList m_pendingErrors;
     bool m_showingError = false;
 };
