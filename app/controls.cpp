@@ -21,6 +21,7 @@
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QWindow>
 
 #include <array>
 #include <string_view>
@@ -613,11 +614,11 @@ private:
         m_window->move(centred.topLeft());
     }
 
-    /// Over the window the box belongs to while that is in view, else the screen's work area.
+    /// Over the window the box is shown over (windowstates::showOver), else the screen's work area.
     QRect area() const
     {
-        const QWidget *owner = m_window->parentWidget() ? m_window->parentWidget()->window() : nullptr;
-        if (owner && owner->isVisible() && !owner->isMinimized())
+        if (const QWindow *owner = windowstates::shownOver(m_window);
+            owner && owner->isVisible() && !(owner->windowStates() & Qt::WindowMinimized))
             return owner->frameGeometry();
         return m_window->screen()->availableGeometry();
     }

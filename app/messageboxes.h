@@ -14,11 +14,7 @@ class QWidget;
 
 class MessageBoxes final : public Dialogs {
 public:
-    /// The boxes lie over owner (the main window) from now on: each is its transient, so that every
-    /// window system shows it over the game and keeps it there (on Wayland the compositor alone
-    /// places windows, and an unrelated box lands wherever it likes, or beside the game on a tiling
-    /// desktop). A box shown while owner is hidden or minimised has no owner: it would be hidden
-    /// with it.
+    /// The boxes are shown over owner (the main window) from now on (windowstates::showOver).
     void setOwner(QWidget *owner) { m_owner = owner; }
 
     /// An error raised while another error box is open waits for it: the boxes come one after
@@ -27,8 +23,6 @@ public:
     void showMessage(const QString &text) override;
 
 private:
-    QWidget *ownerInView() const;
-
     QPointer<QWidget> m_owner;
     QStringList m_pendingErrors;
     bool m_showingError = false;

@@ -110,6 +110,57 @@ Keeper *keeperOf(const QWidget *window)
                   : nullptr;
 }
 
+class Over : public QObject {
+public:
+    Over(QWidget *window, QWidget *owner) : QObject(window), m_window(window), m_owner(owner)
+    {
+        setObjectName(QStringLiteral("ShownOver"));
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Sent after the window system's window is made and before it is mapped: the window
+        // system hears of the owner as it maps the window.
+        if (watched == m_window && event->type() == QEvent::Show && m_window->windowHandle()) {
+            const bool inView = m_owner && m_owner->isVisible() && !m_owner->isMinimized() && m_owner->windowHandle();
+            m_window->windowHandle()->setTransientParent(inView ? m_owner->windowHandle() : nullptr);
+            tellX11Owner(inView ? m_owner.data() : nullptr);
+            // Qt's X11 window drops the name of a plain window's owner as it maps it: named again
+            // once mapped, which the window manager takes as well.
+            QTimer::singleShot(0, this, [this, owner = QPointer<QWidget>(inView ? m_owner.data() : nullptr)] {
+                if (m_window->isVisible())
+                    tellX11Owner(owner);
+            });
+        }
+        return false;
+    }
+
+private:
+    /// Qt's X11 window names its transient parent to the window manager for dialogs only; a plain
+    /// window (the about box, with its minimise and maximise buttons) is named here.
+    void tellX11Owner(QWidget *owner)
+    {
+        auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+        if (!connection || m_window->windowType() != Qt::Window)
+            return;
+        const auto xid = xcb_window_t(m_window->winId());
+        if (owner) {
+            const auto ownerXid = xcb_window_t(owner->winId());
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xid, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32,
+                                1, &ownerXid);
+        } else {
+            xcb_delete_property(connection, xid, XCB_ATOM_WM_TRANSIENT_FOR);
+        }
+        xcb_flush(connection);
+    }
+
+    QWidget *m_window;
+    QPointer<QWidget> m_owner;
+};
+
 /// Asks an X11 window manager to activate window as a pager or task bar does (_NET_ACTIVE_WINDOW,
 /// source 2). Qt's own request speaks for the program (source 1) with the time of the last event
 /// the game saw, which is older than the player's last click elsewhere: a window manager that keeps
@@ -199,6 +250,17 @@ void bringToFront(QWidget *window, const QString &activationToken)
         if (window && window->isVisible() && !window->isActiveWindow())
             QApplication::alert(window);
     });
+}
+
+void showOver(QWidget *window, QWidget *owner)
+{
+    if (owner && !window->findChild<Over *>(QStringLiteral("ShownOver"), Qt::FindDirectChildrenOnly))
+        new Over(window, owner);
+}
+
+QWindow *shownOver(const QWidget *window)
+{
+    return window->windowHandle() ? window->windowHandle()->transientParent() : nullptr;
 }
 
 bool isBeingMappedAgain(const QWidget *window)

@@ -113,7 +113,8 @@ fi
 
 # A message box: "change name" with no stored player says "not possible". The button lies at
 # 296, 238 (201 x 41) in the player panel at 8, 128 of the client area.
-read -r cx cy < <(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left X: *\(-\?[0-9]*\).*/\1/p;s/.*Absolute upper-left Y: *\(-\?[0-9]*\).*/\1/p' | tr '\n' ' ')
+cx=$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left X: *\(-\?[0-9]*\).*/\1/p')
+cy=$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left Y: *\(-\?[0-9]*\).*/\1/p')
 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
 # The client area starts below the menu bar, whose height depends on the font: the button's middle
 # is tried a little lower down each time until the box comes.
