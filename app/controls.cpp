@@ -583,6 +583,11 @@ private:
     QMargins m_applied;
 };
 
+// Kept for boxes shown over the game too: the box has no parent widget (windowstates::showOver), so
+// Qt places it once, before QMessageBox sizes itself in its show event and before the window manager
+// frames it. Measured on openbox under load (docs/reliability.md, 17 December): the frame came after
+// the corrections at 0 to 1000 ms, and a move made while it came left the client, not the frame,
+// centred. On Wayland a move is ignored and the compositor places the box.
 class FrameCentrer : public FrameWatcher {
 public:
     explicit FrameCentrer(QWidget *window) : FrameWatcher(window) { watch(false); }

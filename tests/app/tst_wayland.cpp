@@ -300,7 +300,7 @@ private:
         const QString path = QDir(m_runtime.path()).filePath(QStringLiteral("sway.conf"));
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
-            file.write("output * bg #3c6e9e solid_color\n");
+            file.write("output * bg #3c6e9e solid_color\ndefault_border none\n");
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
         return path;
     }
@@ -602,6 +602,14 @@ void WaylandTest::boxesLieOverTheGame()
                              .arg(about ? QStringLiteral("about box") : QStringLiteral("message box"), compositor->name())
                              .arg(seen.x()).arg(seen.y()).arg(seen.width()).arg(seen.height()).arg(off.x()).arg(off.y());
     QVERIFY2(seen.isValid(), "no box came up over the game");
+    QVERIFY2(frame.contains(seen), "the box lies beside the game");
+    // mutter 43 centres over their parent only the dialogs it knows as modal through GTK's own
+    // protocol, which Qt does not speak, and places the others as any window (at its top left);
+    // weston 10 places every window by chance.
+    if (compositor->kind() == Kind::Mutter)
+        QEXPECT_FAIL("", "mutter centres only GTK's modal dialogs over their parent", Continue);
+    if (compositor->kind() == Kind::Weston)
+        QEXPECT_FAIL("", "weston places windows by chance, parented or not", Continue);
     QVERIFY2(qAbs(off.x()) <= CentreTolerance && qAbs(off.y()) <= CentreTolerance, "the box is not centred over the game");
     QTRY_VERIFY_WITH_TIMEOUT(form.frameGeometry().width() == form.screen()->geometry().width(), WaitMs);
 }
