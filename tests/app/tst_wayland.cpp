@@ -300,7 +300,7 @@ private:
         const QString path = QDir(m_runtime.path()).filePath(QStringLiteral("sway.conf"));
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
-            file.write("output * bg #3c6e9e solid_color\ndefault_border none\n");
+            file.write("output * mode 1280x800 bg #3c6e9e solid_color\ndefault_border none\n");
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
         return path;
     }
