@@ -532,7 +532,10 @@ void WaylandTest::roundAndAboutBoxKeepTheWindow()
     game.infoForm().close();
     QTRY_VERIFY_WITH_TIMEOUT(!game.infoForm().isVisible(), WaitMs);
 
-    QTRY_VERIFY_WITH_TIMEOUT(form.isMaximized() && form.size() == m_maximised && gameCoversTheScreen(), WaitMs);
+    // sway keeps the one window tiled over the output rather than maximised.
+    QTRY_VERIFY_WITH_TIMEOUT((form.isMaximized() || compositor->kind() == Kind::Sway) && form.size() == m_maximised
+                                 && gameCoversTheScreen(),
+                             WaitMs);
     QCOMPARE(form.ui().PunkteEdit->text(), QStringLiteral("290"));
 }
 
