@@ -53,6 +53,8 @@ int main(int argc, char *argv[])
     Platform platform{&loggedDialogs, &sound, &clock, &timers};
 
     TGlForm glForm(platform);
+    // Every box from now on lies over the game.
+    dialogs.setOwner(&glForm);
     // Made when first shown; gone before the main window.
     std::unique_ptr<TPrintForm> printForm;
     std::unique_ptr<TInfoForm> infoForm;
