@@ -5,6 +5,7 @@
 // message boxes, and the champion's date.
 
 #include "app/messageboxes.h"
+#include "roster/datetext.h"
 #include "players/playerwindow.h"
 #include "support/gamefixture.h"
 #include "support/storedplayers.h"

@@ -7,7 +7,7 @@
 
 #include "support/controls.h"
 #include "chequehelpers.h"
-#include "machine/gametimer.h"
+#include "system/gametimer.h"
 
 #include <QFile>
 #include <QProcess>
