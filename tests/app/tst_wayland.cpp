@@ -13,6 +13,7 @@
 #include "round/roundhelpers.h"
 #include "support/gamefixture.h"
 #include "support/sidebyside.h"
+#include "support/skip.h"
 
 #include <QApplication>
 #include <QDir>
@@ -202,7 +203,7 @@ void WaylandTest::initTestCase()
     if (weston->missing())
         QFAIL(qPrintable(weston->why()));
     if (!weston->up())
-        QSKIP(qPrintable(weston->why()));
+        ZANDAVO_SKIP_SUITE(weston->why());
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
     // A desktop's panel is there before the game starts.
     QTRY_VERIFY_WITH_TIMEOUT(weston->shellShows(), StartWaitMs);

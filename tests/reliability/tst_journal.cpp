@@ -11,6 +11,7 @@
 #include "roster/roster.h"
 #include "roster/rosterfiles.h"
 #include "roster/savinit.h"
+#include "support/ioerror.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,16 +69,6 @@ Q_DECLARE_METATYPE(journal::Header)
 Q_DECLARE_METATYPE(Thing)
 Q_DECLARE_METATYPE(RosterChange)
 Q_DECLARE_METATYPE(RecordFileChange)
-
-#define QVERIFY_IO_ERROR(statement, expectedMessage)                                                   \
-    do {                                                                                               \
-        try {                                                                                          \
-            statement;                                                                                 \
-            QFAIL("no EInOutError from " #statement);                                                  \
-        } catch (const EInOutError &e) {                                                               \
-            QCOMPARE(e.message(), QString(expectedMessage));                                           \
-        }                                                                                              \
-    } while (false)
 
 class JournalTest : public SavFolderTest {
     Q_OBJECT

@@ -13,6 +13,7 @@
 #include "app/singleinstance.h"
 #include "roster/rosterfiles.h"
 #include "support/fakes.h"
+#include "support/skip.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -220,10 +221,10 @@ bool OtherUserTest::makeUser(const QString &name, User &user)
 void OtherUserTest::initTestCase()
 {
     if (::geteuid() != 0)
-        QSKIP("two throwaway users are made with useradd, which needs root");
+        ZANDAVO_SKIP_SUITE("two throwaway users are made with useradd, which needs root");
     if (QStandardPaths::findExecutable(QStringLiteral("useradd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")}).isEmpty()
         || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
-        QSKIP("useradd or setpriv is missing");
+        ZANDAVO_SKIP_SUITE("useradd or setpriv is missing");
     m_base = std::make_unique<QTemporaryDir>();
     QVERIFY(m_base->isValid());
     QVERIFY(QFile::setPermissions(m_base->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
