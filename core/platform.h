@@ -31,7 +31,7 @@ public:
     virtual QString shortDateText() const = 0;
 };
 
-/// The timers the machine runs on. The game's tick in real time (GameTimers, machine/gametimer.h);
+/// The timers the machine runs on. The game's tick in real time (GameTimers, system/gametimer.h);
 /// a test's tick when the test says so, so a whole round takes no time at all.
 class Timers {
 public:
