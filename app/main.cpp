@@ -12,7 +12,8 @@
 #include "app/singleinstance.h"
 #include "app/startfailure.h"
 #include "cheque/chequeprinter.h"
-#include "machine/gametimer.h"
+#include "system/gametimer.h"
+#include "system/systemclock.h"
 #include "app/soundmodule.h"
 
 #include <QApplication>

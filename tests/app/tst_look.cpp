@@ -5,6 +5,7 @@
 // the message boxes. (The champion's date as written: tests/roster/tst_championdate.cpp.)
 
 #include "app/messageboxes.h"
+#include "roster/datetext.h"
 #include "players/playerwindow.h"
 #include "support/gamefixture.h"
 #include "support/storedplayers.h"

@@ -7,8 +7,8 @@
 
 #include "support/controls.h"
 #include "chequehelpers.h"
-#include "machine/gametimer.h"
 #include "support/skip.h"
+#include "system/gametimer.h"
 
 #include <QFile>
 #include <QProcess>

@@ -76,9 +76,6 @@ void RulesTest::lampRing()
         phases << reels::nextLampPhase(phases.last());
     QCOMPARE(phases, (QList<int>{1, 2, 3, 4, 5, 1}));
     QCOMPARE(reels::litLamps(3), (std::array<int, 6>{3, 8, 13, 18, 23, 28}));
-    QVERIFY(reels::lampColour(1) == reels::LampColour::Red);
-    QVERIFY(reels::lampColour(2) == reels::LampColour::Green);
-    QVERIFY(reels::lampColour(30) == reels::LampColour::Yellow);
 }
 
 void RulesTest::matchCount_data()

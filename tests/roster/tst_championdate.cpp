@@ -3,7 +3,7 @@
 // The champion's date as the roster file keeps it: today in the user's short date format where that
 // is all digits and fits the record's 10 characters whole, day.month.year otherwise.
 
-#include "core/platform.h"
+#include "roster/datetext.h"
 
 #include <QDate>
 #include <QLocale>

@@ -13,6 +13,7 @@
 #include "sound/effects.h"
 #include "sound/mediaplayer.h"
 #include "sound/pulseserver.h"
+#include "system/systemclock.h"
 #include "app/soundmodule.h"
 #include "support/fakes.h"
 #include "support/skip.h"
