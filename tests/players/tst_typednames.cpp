@@ -28,7 +28,7 @@ namespace {
 constexpr int WaitMs = 60000;
 
 // Keys of their own for what the rows type beyond ASCII, on F13 and up, which no test presses.
-const char *const Keymap = R"(xkb_keymap {
+const char *const Keymap = R"xkb(xkb_keymap {
     xkb_keycodes { include "evdev+aliases(qwerty)" };
     xkb_types { include "complete" };
     xkb_compat { include "complete" };
@@ -42,7 +42,7 @@ const char *const Keymap = R"(xkb_keymap {
     };
     xkb_geometry { include "pc(pc105)" };
 };
-)";
+)xkb";
 
 /// Runs a tool to its end while this program goes on handling its events (the window manager asks
 /// the window to take the focus, the keys arrive); false when it failed.
