@@ -495,11 +495,17 @@ void TwoCopiesTest::noPrivateFolder()
 
     // The second start says why it leaves on standard error, as in the box it then waits in.
     QProcess &second = start({QStringLiteral(ZANDAVO_GAME)});
-    const QByteArray said = "zandavo: " + message.toUtf8() + '\n';
     QByteArray err;
-    QTRY_VERIFY_WITH_TIMEOUT((err += second.readAllStandardError()).contains(said) || second.state() != QProcess::Running,
-                             StartWaitMs);
-    QVERIFY2(err.contains(said), err.constData());
+    const auto toldLine = [&]() -> QByteArray {
+        err += second.readAllStandardError();
+        for (const QByteArray &line : err.split('\n')) {
+            if (line.startsWith("zandavo: ") && err.contains(line + '\n'))
+                return line;
+        }
+        return {};
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!toldLine().isEmpty() || second.state() != QProcess::Running, StartWaitMs);
+    QCOMPARE(QString::fromUtf8(toldLine()), QStringLiteral("zandavo: ") + message);
     QCOMPARE(first.state(), QProcess::Running);
     QCOMPARE(readRaw(sav()), threePlayers());
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("sav.journal"))));
