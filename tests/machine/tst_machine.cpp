@@ -458,6 +458,13 @@ void MachineTest::withdrawal_data()
     QTest::newRow("negative") << 250 << qint64(0) << -1 << int(withdrawal::Verdict::Impossible) << 250;
     QTest::newRow("a stake beyond 32 bits") << 250 << qint64(5000000000) << 0
                                             << int(withdrawal::Verdict::Staked) << 250;
+    const int largest = std::numeric_limits<qint32>::max();
+    QTest::newRow("the largest stake keeps everything") << largest << std::numeric_limits<qint64>::max() << 0
+                                                        << int(withdrawal::Verdict::Staked) << largest;
+    QTest::newRow("the smallest stake keeps nothing") << largest << std::numeric_limits<qint64>::min() << largest
+                                                      << int(withdrawal::Verdict::Allowed) << 0;
+    QTest::newRow("all but the stake of the largest balance")
+        << largest << qint64(1) << largest - 1 << int(withdrawal::Verdict::Allowed) << 1;
 }
 
 void MachineTest::withdrawal()
