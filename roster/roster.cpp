@@ -85,11 +85,6 @@ void Roster::close()
     m_file.close();
 }
 
-QString Roster::asStored(const QString &typed)
-{
-    return fromCp1252(toCp1252(typed));
-}
-
 bool Roster::nameTaken(const QString &name)
 {
     return players::nameTaken(m_file, m_buffer, entries(), name);

@@ -29,7 +29,7 @@ test=(
   sox pocketsphinx pocketsphinx-en-us python3
   python3-pyatspi at-spi2-core dbus-daemon
   pulseaudio pulseaudio-utils
-  xdotool
+  xdotool x11-xkb-utils
   openbox x11-utils qt6-gtk-platformtheme qt6ct
   weston qt6-wayland mutter kwin-wayland sway xwayland imagemagick
   reuse "${package[@]}"
