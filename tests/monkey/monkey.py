@@ -97,8 +97,31 @@ def log(*args):
 # The roster file
 
 
+UNASSIGNED_CP1252 = (0x81, 0x8D, 0x8F, 0x90, 0x9D)  # the game keeps these bytes as the same code points
+
+
+def from_cp1252(data):
+    return "".join(chr(b) if b in UNASSIGNED_CP1252 else bytes([b]).decode("cp1252") for b in data)
+
+
+def to_cp1252(text):
+    """As the game stores a name: each UTF-16 unit one byte, '?' for what Windows-1252 cannot hold."""
+    out = bytearray()
+    units = text.encode("utf-16-le")
+    for i in range(0, len(units), 2):
+        u = units[i] | units[i + 1] << 8
+        if 0xD800 <= u <= 0xDFFF:
+            out.append(0x3F)
+            continue
+        try:
+            out += chr(u).encode("cp1252")
+        except UnicodeEncodeError:
+            out.append(u if u in UNASSIGNED_CP1252 else 0x3F)
+    return bytes(out)
+
+
 def read_roster(path):
-    """Records of the roster file as (name, balance, rounds, date); None when it cannot be read."""
+    """Records of the roster file as (name bytes, balance, rounds, date); None when it cannot be read."""
     try:
         with open(path, "rb") as f:
             data = f.read()
@@ -107,33 +130,23 @@ def read_roster(path):
     records = []
     for n in range(len(data) // 44):
         rec = data[44 * n:44 * n + 44]
-        name = rec[1:1 + min(rec[0], 20)].decode("cp1252", errors="replace")
+        name = rec[1:1 + min(rec[0], 20)]
         balance, rounds = struct.unpack("<ii", rec[24:32])
-        date = rec[33:33 + min(rec[32], 10)].decode("cp1252", errors="replace")
+        date = rec[33:33 + min(rec[32], 10)]
         records.append((name, balance, rounds, date))
     return records
 
 
 def line_matches(line, record):
-    """A list line shows a record: its name, a space, the balance, " $". A name typed longer than a
-    record holds stays whole in its line until it is saved again, so a line may carry a longer name
-    that begins with the record's 20 characters."""
+    """A list line shows a record: its name, a space, the balance, " $". A renamed entry's line keeps
+    the name as typed until it is saved again: longer than a record holds, or with characters that
+    Windows-1252 lacks; the record holds its first 20 characters as the game stores them."""
     name, balance = record[0], record[1]
     tail = " %d $" % balance
     if not line.endswith(tail):
         return False
     shown = line[:-len(tail)]
-    if shown == name:
-        return True
-    return len(name) == 20 and shown.startswith(name)
-
-
-def encodable(name):
-    try:
-        name.encode("cp1252")
-        return True
-    except UnicodeEncodeError:
-        return False
+    return shown == from_cp1252(name) or to_cp1252(shown)[:20] == name
 
 
 # ----------------------------------------------------------------------------------------------
@@ -701,6 +714,7 @@ class Monkey:
         self.checked_rounds = 0
         self.checked_saves = 0
         self.pending = {}         # known faults met, by name
+        self.times = {"input": 0.0, "answer": 0.0, "reading": 0.0}  # seconds spent on each part of a step
         self.last = None          # the last snapshot
         self.before_eval = None   # the snapshot before the evaluation box came up
         self.tmp = tempfile.mkdtemp(prefix="zandavo-monkey-")
@@ -981,11 +995,16 @@ class Monkey:
 
     def step(self, event, index):
         self.events.append(event)
+        t0 = time.monotonic()
         self.do(event)
+        t1 = time.monotonic()
         g = self.game
         if g.alive() and not g.answers(self.kb):
             # It is ending: give it the time to go.
             g.wait_end(Game.DEADLINE)
+        t2 = time.monotonic()
+        self.times["input"] += t1 - t0
+        self.times["answer"] += t2 - t1
         self.check_stderr()
         if not g.alive():
             g.check_alive()  # raises on a crash
@@ -993,7 +1012,9 @@ class Monkey:
             return
         if index % 40 == 0:
             g.locate()
+        t3 = time.monotonic()
         self.look()
+        self.times["reading"] += time.monotonic() - t3
 
     def look(self):
         """Reads the screen, checks it and chooses the next event. A control that goes while it is
@@ -1082,6 +1103,7 @@ class Monkey:
         self.check_roster()
         self.look()
         t0 = time.monotonic()
+        self.reported = t0
         n = 0
         script = list(replay) if replay is not None else None
         while True:
@@ -1104,7 +1126,8 @@ class Monkey:
             if self.args.verbose:
                 log(n, json.dumps(event, ensure_ascii=False), self.last.screen() if self.last else "-",
                     self.last.start if self.last else "", self.last.stop if self.last else "")
-            if n % 500 == 0 and script is None:
+            if script is None and time.monotonic() - self.reported >= 60:
+                self.reported = time.monotonic()
                 elapsed = time.monotonic() - t0
                 log("monkey: %d events in %.0f s (%.1f/s), rounds checked %d, roster checks %d"
                     % (n, elapsed, n / elapsed, self.checked_rounds, self.checked_saves))
@@ -1249,6 +1272,7 @@ def main():
         "%d rounds checked against the rules, %d roster checks"
         % (seed, n, secs, n / secs if secs else 0, m.game.starts, m.checked_rounds, m.checked_saves))
     log("monkey: screens reached: " + ", ".join("%s %d" % (s, c) for s, c in m.counts.items()))
+    log("monkey: time spent: " + ", ".join("%s %.0f s" % kv for kv in m.times.items()))
     for why, count in m.pending.items():
         log("monkey: known fault met %d times, not failed on: %s" % (count, why))
     log("MONKEY-COUNTS " + json.dumps({"seed": seed, "events": n, "seconds": round(secs, 1), "counts": m.counts,
