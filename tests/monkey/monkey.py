@@ -714,6 +714,7 @@ class Monkey:
         self.checked_rounds = 0
         self.checked_saves = 0
         self.pending = {}         # known faults met, by name
+        self.unread = 0           # events after which the screen was not read
         self.times = {"input": 0.0, "answer": 0.0, "reading": 0.0}  # seconds spent on each part of a step
         self.last = None          # the last snapshot
         self.before_eval = None   # the snapshot before the evaluation box came up
@@ -822,10 +823,16 @@ class Monkey:
 
     # -- choosing
 
-    def noise(self):
-        """A key or a click anywhere, or a text typed into whatever has the focus."""
+    def noise(self, gentle=False):
+        """A key or a click anywhere, or a text typed into whatever has the focus. Gentle noise keeps
+        off the keys and places that end the game, to let a round run to its evaluation."""
         r = self.rng
         k = r.random()
+        if gentle:
+            if k < 0.7:
+                return ["key", r.choice([x for x in NOISE_KEYS if x not in ("q", "Q", "Alt_L+q", "Alt_L+F4")])]
+            # The reels and the lamps, away from the options group and the frame.
+            return ["clickxy", r.randint(0, 390), r.randint(0, 240)]
         if k < 0.55:
             key = r.choice(NOISE_KEYS)
             if key == "Alt_L+F4" and r.random() < 0.8:
@@ -870,7 +877,7 @@ class Monkey:
         if snap.evaluation:
             return r.choice([["click", "BitBtn2"], ["key", "Return"], ["key", "space"], ["pause", 200]])
         if snap.progress:
-            return ["waitevaluation"] if r.random() < 0.4 else self.noise()
+            return ["waitevaluation"] if r.random() < 0.3 else self.noise(gentle=True)
         if snap.stake:
             return r.choice([["typeamount", "SetzEdit"], ["typeamount", "SetzEdit"], ["key", "Return"],
                              ["click", "SetzOkBtn"], ["key", "BackSpace"]])
@@ -883,10 +890,10 @@ class Monkey:
                 x = r.random()
                 if x < 0.3:
                     return ["click", "stoButton%d" % max(snap.stop)] if r.random() < 0.8 else ["key", "space"]
-                if x < 0.45:
+                if x < 0.4:
                     # The reel slows down for seconds after its stop click: wait, or play about meanwhile.
                     return ["waitreel"]
-                return self.noise()
+                return self.noise(gentle=True)
             return ["pause", r.choice([80, 200, 400])]
         # idle
         x = r.random()
@@ -1013,6 +1020,14 @@ class Monkey:
         if index % 40 == 0:
             g.locate()
         t3 = time.monotonic()
+        last = self.last.screen() if self.last is not None else None
+        if event[0] == "key" and last in ("idle", "players", "name entry", "stake", "champion") \
+                and self.rng.random() < 0.5:
+            # Reading costs more than a key: now and then the next event is chosen from what was read
+            # before this one (never while a round or a box is in view, where the checks read).
+            self.next = self.resolve(self.choose(self.last), self.last)
+            self.unread += 1
+            return
         self.look()
         self.times["reading"] += time.monotonic() - t3
 
