@@ -12,6 +12,7 @@
 # --events N / --seconds S: the length of each run (default 2000 events).
 # --seeds: the seeds to run; --runs K: K runs with fresh random seeds (default 1).
 # --replays: replays every file in tests/monkey/replays/ instead of random play.
+# --no-build: plays the game as built (for runs side by side while a build goes on).
 # The output of each run goes to monkey-runs/<build>-<seed>.log; the last lines sum the runs up: events,
 # seconds, events per second and how often each screen was reached. A failing run prints its seed,
 # its shortest failing sequence and writes it to monkey-runs/failures/seed-<seed>.replay; moved into
@@ -23,6 +24,7 @@ length=(--events 2000)
 seeds=()
 runs=1
 replays=0
+build_it=1
 extra=()
 while [ $# -gt 0 ]; do
   case $1 in
@@ -32,6 +34,7 @@ while [ $# -gt 0 ]; do
     --seeds) read -r -a seeds <<<"$2"; shift ;;
     --runs) runs=$2; shift ;;
     --replays) replays=1 ;;
+    --no-build) build_it=0 ;;
     --) shift; extra=("$@"); break ;;
     *) echo "monkey.sh: unknown argument $1" >&2; exit 2 ;;
   esac
@@ -45,15 +48,17 @@ if [ $asan -eq 1 ]; then
   [ -f build-asan/build.ninja ] || cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DZANDAVO_SANITIZE=address >/dev/null
   # The game and the two modules it loads; the rest of the suite is scripts/sanitize.sh's business.
-  ninja -C build-asan zandavo zandavo_sound_sdl zandavo_print
+  [ $build_it -eq 0 ] || ninja -C build-asan zandavo zandavo_sound_sdl zandavo_print
   supp="$PWD/scripts/sanitizers"
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
   export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 else
   build=build
-  [ -f build/build.ninja ] || bash scripts/build.sh
-  ninja -C build zandavo zandavo_sound_sdl zandavo_print
+  if [ $build_it -eq 1 ]; then
+    [ -f build/build.ninja ] || bash scripts/build.sh
+    ninja -C build zandavo zandavo_sound_sdl zandavo_print
+  fi
 fi
 mkdir -p monkey-runs/failures
 if [ ${#seeds[@]} -eq 0 ]; then
