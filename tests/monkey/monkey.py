@@ -149,6 +149,20 @@ def line_matches(line, record):
     return shown == from_cp1252(name) or to_cp1252(shown)[:20] == name
 
 
+def round_outcome(symbols, stake, balance):
+    """What the evaluation must show for three symbol texts, the stake and the balance before:
+    (new balance, payout line, balance line). Three different lose the stake, two equal pay nothing,
+    three equal pay four times the stake; the balance stops at the largest the money field holds."""
+    t = symbols
+    matches = 3 if t[0] == t[1] == t[2] else 2 if (t[0] == t[1] or t[0] == t[2] or t[1] == t[2]) else 1
+    payout = (matches - 2) * stake
+    if payout > 0:
+        payout *= 4
+    new = min(balance + payout, MAX_BALANCE)
+    line = "Your %s is %d" % ("loss" if matches == 1 else "profit", new - balance)
+    return new, line, "haha" if new == 0 else '"%d"' % new
+
+
 # ----------------------------------------------------------------------------------------------
 # The private print server
 
@@ -775,33 +789,28 @@ class Monkey:
     def check_round(self, before, snap):
         """The evaluation box: the payout follows from the symbols and the stake, the balance from the
         balance before and the payout."""
-        t = snap.symbols
-        matches = 3 if t[0] == t[1] == t[2] else 2 if (t[0] == t[1] or t[0] == t[2] or t[1] == t[2]) else 1
         try:
             stake = int(snap.stake_text.strip() or "0")
         except ValueError:
             return
-        payout = (matches - 2) * stake
-        if payout > 0:
-            payout *= 4
         new = snap.balance()
         if new is None:
             raise Failure("rule", "the money field reads %r" % snap.balance_text)
         valid = before is not None and before.screen() in ("reels", "progress")
         old = before.balance() if valid else None
-        if old is not None:
-            want = min(old + payout, MAX_BALANCE)
-            paid = want - old
-            if new != want:
-                raise Failure("rule", "symbols %s, stake %d, balance %d: want %d, the money field shows %d"
-                              % (t, stake, old, want, new))
-            line = "Your %s is %d" % ("loss" if matches == 1 else "profit", paid)
-            if snap.payout_line != line:
-                raise Failure("rule", "symbols %s, stake %d: payout line %r, want %r" % (t, stake, snap.payout_line, line))
-            self.checked_rounds += 1
-        shown = "haha" if new == 0 else '"%d"' % new
-        if snap.balance_line != shown and old is not None:
-            raise Failure("rule", "evaluation shows the balance as %r, the money field %r" % (snap.balance_line, new))
+        if old is None:
+            return
+        symbols = snap.symbols
+        want, payout_line, balance_line = round_outcome(symbols, stake, old)
+        if new != want:
+            raise Failure("rule", "symbols %s, stake %d, balance %d: want %d, the money field shows %d"
+                          % (symbols, stake, old, want, new))
+        if snap.payout_line != payout_line:
+            raise Failure("rule", "symbols %s, stake %d: payout line %r, want %r"
+                          % (symbols, stake, snap.payout_line, payout_line))
+        if snap.balance_line != balance_line:
+            raise Failure("rule", "the evaluation shows the balance as %r, want %r" % (snap.balance_line, balance_line))
+        self.checked_rounds += 1
 
     def check_roster(self):
         """The roster file's player records equal the player list's lines, read between two readings
