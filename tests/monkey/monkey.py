@@ -536,9 +536,9 @@ class Snapshot:
         if name == "windows":
             return g.windows()
         if name == "box":
-            return next((w for w in self.windows if w[0] in ("dialog", "alert")), None)
+            return next((w for w in self.windows if w[0] in ("dialog", "alert") and w[1] not in ("Info", "PrintForm")), None)
         if name == "about":
-            return any(w[0] != "dialog" and w[0] != "alert" and w[1] != "PrintForm" for w in self.windows)
+            return any(w[1] == "Info" for w in self.windows)
         if name == "cheque":
             return any(w[1] == "PrintForm" for w in self.windows)
         if name == "play_enabled":
@@ -994,7 +994,8 @@ class Monkey:
         """Clicks the OK of the message box (or about box) in view, found by the screen reader."""
         try:
             for role, name, w in self.game.windows():
-                if w.name == "Zandavo 3.0" or (box and role not in ("dialog", "alert")) or (not box and role in ("dialog", "alert")):
+                if w.name == "Zandavo 3.0" or (box and (role not in ("dialog", "alert") or name == "Info")) \
+                        or (not box and name != "Info"):
                     continue
                 stack = [w]
                 while stack:
