@@ -1154,8 +1154,9 @@ class Monkey:
             if script is None and time.monotonic() - self.reported >= 60:
                 self.reported = time.monotonic()
                 elapsed = time.monotonic() - t0
-                log("monkey: %d events in %.0f s (%.1f/s), rounds checked %d, roster checks %d"
-                    % (n, elapsed, n / elapsed, self.checked_rounds, self.checked_saves))
+                log("monkey: %d events in %.0f s (%.1f/s), rounds checked %d, roster checks %d; %s"
+                    % (n, elapsed, n / elapsed, self.checked_rounds, self.checked_saves,
+                       ", ".join("%s %d" % kv for kv in self.counts.items() if kv[1])))
         # Leave as a player does at the end: the window's own close, then look at what it said.
         self.game.kill()
         self.check_stderr()
