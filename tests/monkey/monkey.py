@@ -1149,7 +1149,13 @@ class Monkey:
             if self.args.screenshots and n % self.args.screenshots == 0:
                 subprocess.run(["import", "-window", "root", os.path.join(self.args.screenshot_dir, "monkey-%05d.png" % n)])
             if self.args.verbose:
-                log(n, json.dumps(event, ensure_ascii=False), self.last.screen() if self.last else "-",
+                box = ""
+                if self.last is not None and self.last.screen() == "message box":
+                    try:
+                        box = " | ".join(self.box_texts(self.last.box[2]))
+                    except Exception:
+                        pass
+                log(n, json.dumps(event, ensure_ascii=False), self.last.screen() if self.last else "-", box,
                     self.last.start if self.last else "", self.last.stop if self.last else "")
             if script is None and time.monotonic() - self.reported >= 60:
                 self.reported = time.monotonic()
