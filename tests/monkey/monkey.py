@@ -1221,13 +1221,19 @@ def write_replay(path, events, seed, failure):
 
 
 def read_replay(path):
+    """The events of a replay file, and how many times to play them (a "# repeat N" line): a fault
+    that needs the right moment shows only in some of the plays."""
     events = []
+    repeat = 1
     with open(path) as f:
         for line in f:
             line = line.strip()
-            if line and not line.startswith("#"):
+            m = re.match(r"^# repeat (\d+)$", line)
+            if m:
+                repeat = int(m.group(1))
+            elif line and not line.startswith("#"):
                 events.append(json.loads(line))
-    return events
+    return events, repeat
 
 
 def main():
@@ -1255,15 +1261,18 @@ def main():
         args.strict = True
         status = 0
         for path in args.replay:
-            m = Monkey(args, 0)
-            try:
-                n, secs = m.run(replay=read_replay(path))
-                log("monkey: replay %s: %d events, passed" % (os.path.basename(path), n))
-            except Failure as f:
-                log("monkey: replay %s FAILED: %s" % (os.path.basename(path), f))
-                status = 1
-            finally:
-                m.cleanup()
+            events, repeat = read_replay(path)
+            for play in range(repeat):
+                m = Monkey(args, 0)
+                try:
+                    n, secs = m.run(replay=events)
+                    log("monkey: replay %s (play %d of %d): %d events, passed" % (os.path.basename(path), play + 1, repeat, n))
+                except Failure as f:
+                    log("monkey: replay %s (play %d of %d) FAILED: %s" % (os.path.basename(path), play + 1, repeat, f))
+                    status = 1
+                    break
+                finally:
+                    m.cleanup()
         return status
 
     seed = args.seed if args.seed is not None else int.from_bytes(os.urandom(4), "little")
