@@ -766,6 +766,12 @@ class Monkey:
 
     # -- checks
 
+    def check_stderr_quietly(self):
+        try:
+            self.check_stderr()
+        except Failure:
+            pass
+
     def check_stderr(self):
         for line in self.game.new_stderr():
             if line.startswith("--- start"):
@@ -1236,6 +1242,19 @@ def read_replay(path):
     return events, repeat
 
 
+def log_stderr(m, lines=60):
+    """The end of what the game said on standard error (a sanitizer's report among it)."""
+    # Give a dying game's sanitizer the time to finish its report.
+    m.game.wait_end(10)
+    log("monkey: the game's standard error ends:")
+    try:
+        with open(m.stderr_path, errors="replace") as e:
+            for line in e.read().splitlines()[-lines:]:
+                log("  " + line)
+    except OSError:
+        pass
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--game", required=True)
@@ -1269,6 +1288,8 @@ def main():
                     log("monkey: replay %s (play %d of %d): %d events, passed" % (os.path.basename(path), play + 1, repeat, n))
                 except Failure as f:
                     log("monkey: replay %s (play %d of %d) FAILED: %s" % (os.path.basename(path), play + 1, repeat, f))
+                    m.check_stderr_quietly()
+                    log_stderr(m)
                     status = 1
                     break
                 finally:
@@ -1284,13 +1305,7 @@ def main():
         n, secs = m.run(events=args.events, seconds=args.seconds)
     except Failure as f:
         log("monkey: FAILED after %d events, seed %d: %s" % (len(m.events), seed, f))
-        log("monkey: the game's standard error ends:")
-        try:
-            with open(m.stderr_path, errors="replace") as e:
-                for line in e.read().splitlines()[-40:]:
-                    log("  " + line)
-        except OSError:
-            pass
+        log_stderr(m)
         log("monkey: events:")
         for e in m.events[-60:]:
             log("  " + json.dumps(e, ensure_ascii=False))
