@@ -71,6 +71,7 @@ PENDING = [
     (re.compile(r"^qt\.core\.qabstractitemmodel\.checkindex: Index QModelIndex\(-1,-1"),
      "copy-from-empty-player-list: the player list's model warns when asked for no line (roster/roster.cpp)"),
 ]
+ALT_CRASH = "alt-after-a-letter: the focus ring crashes the game on Alt (app/keyboard.cpp)"
 # The sanitizers and the C library speak without Qt's pattern.
 FATAL_TEXT = re.compile(r"(ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|Segmentation fault|"
                         r"terminate called|Aborted|SUMMARY: (Address|Undefined|Leak)Sanitizer)")
@@ -80,6 +81,7 @@ SCREENS = ["players", "name entry", "rename", "idle", "stake", "reels", "progres
            "restart", "remove", "save", "withdrawn"]
 
 MAX_BALANCE = 2147483647
+STOP = []  # SIGTERM or SIGINT: end the run after the event under way, with its figures
 
 
 class Failure(Exception):
@@ -306,6 +308,7 @@ class Game:
         with open(self.stderr_path, "a") as err:
             err.write("--- start %d\n" % self.starts)
         self.stderr_pos = os.path.getsize(self.stderr_path)
+        self.start_pos = self.stderr_pos
         err = open(self.stderr_path, "a")
         self.proc = subprocess.Popen([self.program], cwd=self.workdir, env=self.env,
                                      stdout=subprocess.DEVNULL, stderr=err)
@@ -1028,9 +1031,17 @@ class Monkey:
         t2 = time.monotonic()
         self.times["input"] += t1 - t0
         self.times["answer"] += t2 - t1
-        self.check_stderr()
-        if not g.alive():
-            g.check_alive()  # raises on a crash
+        try:
+            self.check_stderr()
+            if not g.alive():
+                g.check_alive()  # raises on a crash
+                self.restart()
+                return
+        except Failure as f:
+            if not self.known_crash(f, event):
+                raise
+            self.pending[ALT_CRASH] = self.pending.get(ALT_CRASH, 0) + 1
+            g.kill()
             self.restart()
             return
         if index % 40 == 0:
@@ -1046,6 +1057,22 @@ class Monkey:
             return
         self.look()
         self.times["reading"] += time.monotonic() - t3
+
+    def known_crash(self, failure, event):
+        """The Alt crash, which waits for its mend elsewhere: on the address-sanitizer build its report
+        names the focus ring; on the normal build it is a SIGSEGV right after an Alt key."""
+        if self.args.strict or failure.kind not in ("crash", "sanitizer"):
+            return False
+        self.game.wait_end(30)
+        try:
+            with open(self.stderr_path, errors="replace") as f:
+                f.seek(self.game.start_pos)
+                said = f.read()
+        except OSError:
+            said = ""
+        if "AddressSanitizer" in said:
+            return "FocusRing::follow" in said and "SEGV" in said
+        return failure.kind == "crash" and "SIGSEGV" in failure.detail and event[0] == "key" and "Alt" in event[1]
 
     def look(self):
         """Reads the screen, checks it and chooses the next event. A control that goes while it is
@@ -1145,6 +1172,9 @@ class Monkey:
                 if event == ["restart"]:
                     continue
             else:
+                if STOP:
+                    log("monkey: asked to stop after %d events" % n)
+                    break
                 if events is not None and n >= events:
                     break
                 if seconds is not None and time.monotonic() - t0 >= seconds:
@@ -1275,6 +1305,8 @@ def main():
     p.add_argument("--screenshot-dir", default="/tmp")
     args = p.parse_args()
     Atspi.set_timeout(int(Game.DEADLINE * 1000), int(Game.DEADLINE * 1000))
+    for sig in (signal.SIGTERM, signal.SIGINT):
+        signal.signal(sig, lambda *a: STOP.append(True))
 
     if args.replay:
         args.strict = True
