@@ -403,6 +403,7 @@ class Game:
         by_name = {"money": "PunkteEdit", "stake": "SetzEdit", "player name": "InitEdit", "players": "InitBox",
                    "amount to withdraw": "getEdit", "verdict": "AuswertEdit1", "payout": "AuswertEdit2",
                    "balance": "AuswertEdit4", "champion's name": "NameEdit", "champion's money": "GeldEdit",
+                   "champion's rounds": "SpieleEdit", "champion's date": "DatumEdit",
                    "evaluating profit": "ProgressBar1", "symbol of reel 1": "Edit1", "symbol of reel 2": "Edit2",
                    "symbol of reel 3": "Edit3", "new player": "InitnewBtn", "Abort": "InitabortButton",
                    "play again!!": "Gameov2Btn", "GOOOODBYE": "TschueButton", "Get dollars": "GetBitBtn",
@@ -730,6 +731,7 @@ class Monkey:
         self.counts = {s: 0 for s in SCREENS}
         self.checked_rounds = 0
         self.checked_saves = 0
+        self.checked_champions = 0
         self.pending = {}         # known faults met, by name
         self.unread = 0           # events after which the screen was not read
         self.times = {"input": 0.0, "answer": 0.0, "reading": 0.0}  # seconds spent on each part of a step
@@ -838,6 +840,19 @@ class Monkey:
         if len(players) != len(a) or not all(line_matches(l, r) for l, r in zip(a, players)):
             raise Failure("roster", "list %r, file %r" % (a, players))
         self.checked_saves += 1
+
+    def check_champion(self):
+        """The champion panel shows record 0 of the roster file: the champion in memory is the file's."""
+        records = read_roster(self.sav)
+        if not records:
+            return
+        g = self.game
+        shown = [g.text(c) for c in ("NameEdit", "GeldEdit", "SpieleEdit", "DatumEdit")]
+        name, balance, rounds, date = records[0]
+        want = [from_cp1252(name), str(balance), str(rounds), from_cp1252(date)]
+        if shown != want:
+            raise Failure("champion", "the champion panel shows %r, record 0 holds %r" % (shown, want))
+        self.checked_champions += 1
 
     # -- choosing
 
@@ -1116,6 +1131,8 @@ class Monkey:
                 self.counts["remove"] += 1
             if before != count or self.rng.random() < 0.1:
                 self.check_roster()
+        if screen == "champion" and last_screen != "champion":
+            self.check_champion()
         if screen == "message box" and last_screen != "message box":
             try:
                 texts = self.box_texts(snap.box[2])
@@ -1357,14 +1374,16 @@ def main():
         return 1
     m.cleanup()
     log("monkey: passed: seed %d, %d events in %.0f s (%.1f events/s), %d game starts, "
-        "%d rounds checked against the rules, %d roster checks"
-        % (seed, n, secs, n / secs if secs else 0, m.game.starts, m.checked_rounds, m.checked_saves))
+        "%d rounds checked against the rules, %d roster checks, %d champion checks"
+        % (seed, n, secs, n / secs if secs else 0, m.game.starts, m.checked_rounds, m.checked_saves,
+           m.checked_champions))
     log("monkey: screens reached: " + ", ".join("%s %d" % (s, c) for s, c in m.counts.items()))
     log("monkey: time spent: " + ", ".join("%s %.0f s" % kv for kv in m.times.items()))
     for why, count in m.pending.items():
         log("monkey: known fault met %d times, not failed on: %s" % (count, why))
     log("MONKEY-COUNTS " + json.dumps({"seed": seed, "events": n, "seconds": round(secs, 1), "counts": m.counts,
                                        "rounds": m.checked_rounds, "roster": m.checked_saves,
+                                       "champions": m.checked_champions,
                                        "pending": m.pending}))
     return 0
 
