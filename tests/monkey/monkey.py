@@ -1087,7 +1087,10 @@ class Monkey:
             said = ""
         if "AddressSanitizer" in said:
             return "FocusRing::follow" in said and "SEGV" in said
-        return failure.kind == "crash" and "SIGSEGV" in failure.detail and event[0] == "key" and "Alt" in event[1]
+        # The focus ring moves from a posted event: the crash may come with the event after the Alt key.
+        recent = [e for e in self.events[-3:] if e != ["restart"]][-2:]
+        return failure.kind == "crash" and "SIGSEGV" in failure.detail \
+            and any(e[0] == "key" and "Alt" in e[1] for e in recent)
 
     def look(self):
         """Reads the screen, checks it and chooses the next event. A control that goes while it is
