@@ -1246,6 +1246,14 @@ def shrink(args, events, kind, budget, seconds):
     trials = 0
     n = 2
     t0 = time.monotonic()
+    # What went wrong is most often in the last few events: try them alone first.
+    for tail in (3, 10, 30):
+        if tail < len(events) and trials < budget:
+            trials += 1
+            if replay_fails(args, events[-tail:], kind):
+                log("monkey: still fails with the last %d events" % tail)
+                events = events[-tail:]
+                break
     while len(events) >= 2 and trials < budget and time.monotonic() - t0 < seconds:
         chunk = max(len(events) // n, 1)
         reduced = False
