@@ -270,6 +270,14 @@ class PrintServer:
         if r1.returncode or r2.returncode:
             log("monkey: the private printer could not be set up:", r1.stderr, r2.stderr)
 
+    def printed(self):
+        """How many cheques the private printer has taken (jobs completed or still queued)."""
+        if not self.proc:
+            return 0
+        env = dict(os.environ, **self.env)
+        r = subprocess.run(["lpstat", "-W", "all", "-o"], env=env, capture_output=True, text=True)
+        return len([l for l in r.stdout.splitlines() if l.strip()])
+
     def stop(self):
         if self.proc and self.proc.poll() is None:
             self.proc.terminate()
@@ -442,6 +450,15 @@ class Game:
         if any(n not in found for n in needed):
             return False
         self.nodes = found
+        # The window manager maximises the window after it is first shown: wait until it stays put.
+        places = []
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            if self.locate():
+                places.append(self.origin)
+                if len(places) >= 3 and places[-1] == places[-2] == places[-3]:
+                    return True
+            time.sleep(0.2)
         return self.locate()
 
     def locate(self):
@@ -624,6 +641,7 @@ class Keyboard:
         self.ping_atom = self.d.intern_atom("_NET_WM_PING")
         self.pid_atom = self.d.intern_atom("_NET_WM_PID")
         self.serial = 1
+        self.scratch = self.find_scratch()
 
     def window_of(self, pid, title="Zandavo 3.0"):
         """The game's main window (the client window, inside the window manager's frame)."""
@@ -692,11 +710,59 @@ class Keyboard:
         self.d.sync()
 
     def type(self, text):
-        if not text:
-            return
-        # xdotool maps characters the keyboard lacks (Cyrillic, CJK) onto a spare key while it types.
-        subprocess.run(["xdotool", "type", "--delay", "4", "--", text], check=False,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        """Types text key by key through XTest. A character the keyboard lacks (Cyrillic, CJK, an
+        emoji) is put for the moment on a spare key that no modifier uses, as xdotool does."""
+        for ch in text:
+            if ch == "\t":
+                sym = XK.XK_Tab
+            elif ch == "\n":
+                sym = XK.XK_Return
+            else:
+                sym = ord(ch) if ord(ch) < 0x100 else 0x01000000 + ord(ch)
+            found = [(c, i) for c, i in self.d.keysym_to_keycodes(sym) if i in (0, 1)]
+            if found and found[0][0] != self.scratch:
+                code, index = found[0]
+                shift = self.code("Shift_L") if index == 1 else None
+            elif self.scratch:
+                self.d.change_keyboard_mapping(self.scratch, [(sym, sym)])
+                self.d.sync()
+                code, shift = self.scratch, None
+            else:
+                continue
+            if shift:
+                xtest.fake_input(self.d, X.KeyPress, shift)
+            xtest.fake_input(self.d, X.KeyPress, code)
+            xtest.fake_input(self.d, X.KeyRelease, code)
+            if shift:
+                xtest.fake_input(self.d, X.KeyRelease, shift)
+            self.d.sync()
+        self.release_all()
+
+    def find_scratch(self):
+        """A key with no symbols that no modifier uses."""
+        used = {c for codes in self.d.get_modifier_mapping() for c in codes if c}
+        first = self.d.display.info.min_keycode
+        last = self.d.display.info.max_keycode
+        mapping = self.d.get_keyboard_mapping(first, last - first + 1)
+        for i in range(len(mapping) - 1, -1, -1):
+            code = first + i
+            if code not in used and all(sym == 0 for sym in mapping[i]):
+                return code
+        return None
+
+    def release_all(self):
+        """Lets go of every key still down: a key left down (Alt above all) would turn the next click
+        into the window manager's move."""
+        self.d.sync()
+        keys = self.d.query_keymap()
+        released = False
+        for byte, bits in enumerate(keys):
+            for bit in range(8):
+                if bits & (1 << bit):
+                    xtest.fake_input(self.d, X.KeyRelease, byte * 8 + bit)
+                    released = True
+        if released:
+            self.d.sync()
 
 
 # ----------------------------------------------------------------------------------------------
@@ -1059,7 +1125,7 @@ class Monkey:
             g.kill()
             self.restart()
             return
-        if index % 40 == 0:
+        if index % 10 == 0:
             g.locate()
         t3 = time.monotonic()
         last = self.last.screen() if self.last is not None else None
@@ -1144,8 +1210,6 @@ class Monkey:
             if "saved" in texts:
                 self.counts["save"] += 1
                 self.check_roster()
-        if last is not None and snap.cheque and not last.cheque:
-            self.counts["withdrawn"] += 1
         self.last = snap
 
     def box_texts(self, node):
@@ -1211,7 +1275,7 @@ class Monkey:
                         box = " | ".join(self.box_texts(self.last.box[2]))
                     except Exception:
                         pass
-                log(n, json.dumps(event, ensure_ascii=False), self.last.screen() if self.last else "-", box,
+                log(n, g_origin(self.game), json.dumps(event, ensure_ascii=False), self.last.screen() if self.last else "-", box,
                     self.last.start if self.last else "", self.last.stop if self.last else "")
             if script is None and time.monotonic() - self.reported >= 60:
                 self.reported = time.monotonic()
@@ -1383,6 +1447,7 @@ def main():
             write_replay(path, events, seed, f)
             log("monkey: replay written to %s" % path)
         return 1
+    m.counts["withdrawn"] = m.printer.printed() if m.printer else 0
     m.cleanup()
     log("monkey: passed: seed %d, %d events in %.0f s (%.1f events/s), %d game starts, "
         "%d rounds checked against the rules, %d roster checks, %d champion checks"

@@ -11,7 +11,7 @@ game=$1
 source_dir=$2
 shift 2
 missing=()
-for tool in xvfb-run dbus-run-session openbox xprop xdotool; do
+for tool in xvfb-run dbus-run-session openbox xprop; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 # Debian's pyatspi and python3-xlib belong to the system's python, whatever python3 comes first on the path.
