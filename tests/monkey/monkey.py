@@ -1153,8 +1153,8 @@ class Monkey:
             said = ""
         if "AddressSanitizer" in said:
             return "FocusRing::follow" in said and "SEGV" in said
-        # The focus ring moves from a posted event: the crash may come with the event after the Alt key.
-        recent = [e for e in self.events[-3:] if e != ["restart"]][-2:]
+        # The focus ring moves from a posted event: the crash may come a few events after the Alt key.
+        recent = [e for e in self.events[-5:] if e != ["restart"]][-4:]
         return failure.kind == "crash" and "SIGSEGV" in failure.detail \
             and any(e[0] == "key" and "Alt" in e[1] for e in recent)
 
