@@ -1147,12 +1147,14 @@ class Monkey:
         self.game.wait_end(30)
         try:
             with open(self.stderr_path, errors="replace") as f:
-                f.seek(self.game.start_pos)
                 said = f.read()
         except OSError:
             said = ""
-        if "AddressSanitizer" in said:
-            return "FocusRing::follow" in said and "SEGV" in said
+        # The last sanitizer report, whichever start of the game it came from.
+        report = said.rfind("ERROR: AddressSanitizer")
+        if failure.kind == "sanitizer" or report > said.rfind("--- start"):
+            block = said[report:] if report >= 0 else ""
+            return "FocusRing::follow" in block and "SEGV" in block
         # The focus ring moves from a posted event: the crash may come a few events after the Alt key.
         recent = [e for e in self.events[-5:] if e != ["restart"]][-4:]
         return failure.kind == "crash" and "SIGSEGV" in failure.detail \
@@ -1265,7 +1267,14 @@ class Monkey:
                     break
                 event = self.next
             n += 1
-            self.step(event, n)
+            try:
+                self.step(event, n)
+            except Failure as f:
+                if not self.known_crash(f, event):
+                    raise
+                self.pending[ALT_CRASH] = self.pending.get(ALT_CRASH, 0) + 1
+                self.game.kill()
+                self.restart()
             if self.args.screenshots and n % self.args.screenshots == 0:
                 subprocess.run(["import", "-window", "root", os.path.join(self.args.screenshot_dir, "monkey-%05d.png" % n)])
             if self.args.verbose:
