@@ -1133,9 +1133,14 @@ class Monkey:
                 and self.rng.random() < 0.5:
             # Reading costs more than a key: now and then the next event is chosen from what was read
             # before this one (never while a round or a box is in view, where the checks read).
-            self.next = self.resolve(self.choose(self.last), self.last)
-            self.unread += 1
-            return
+            try:
+                self.next = self.resolve(self.choose(self.last), self.last)
+                self.unread += 1
+                return
+            except Failure:
+                raise
+            except Exception:
+                pass  # what was read before is gone (the game started again): read afresh
         self.look()
         self.times["reading"] += time.monotonic() - t3
 
