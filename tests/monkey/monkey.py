@@ -1406,6 +1406,7 @@ def main():
     p.add_argument("--no-alt", action="store_true")
     p.add_argument("--no-printer", action="store_true")
     p.add_argument("--strict", action="store_true", help="fail on the pending faults too")
+    p.add_argument("--lenient", action="store_true", help="replays count the pending faults as random runs do")
     p.add_argument("--verbose", action="store_true")
     p.add_argument("--screenshots", type=int, default=0, help="a picture of the screen every N events")
     p.add_argument("--screenshot-dir", default="/tmp")
@@ -1415,7 +1416,7 @@ def main():
         signal.signal(sig, lambda *a: STOP.append(True))
 
     if args.replay:
-        args.strict = True
+        args.strict = not args.lenient
         status = 0
         for path in args.replay:
             events, repeat = read_replay(path)
@@ -1423,6 +1424,8 @@ def main():
                 m = Monkey(args, 0)
                 try:
                     n, secs = m.run(replay=events)
+                    for why, count in m.pending.items():
+                        log("monkey: known fault met %d times: %s" % (count, why))
                     log("monkey: replay %s (play %d of %d): %d events, passed" % (os.path.basename(path), play + 1, repeat, n))
                 except Failure as f:
                     log("monkey: replay %s (play %d of %d) FAILED: %s" % (os.path.basename(path), play + 1, repeat, f))
