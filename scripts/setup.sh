@@ -27,7 +27,7 @@ test=(
   xvfb xauth
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   sox pocketsphinx pocketsphinx-en-us python3
-  python3-pyatspi at-spi2-core dbus-daemon
+  python3-pyatspi python3-xlib at-spi2-core dbus-daemon
   pulseaudio pulseaudio-utils
   xdotool x11-xkb-utils
   openbox x11-utils qt6-gtk-platformtheme qt6ct
