@@ -24,7 +24,9 @@ int PlayerListModel::rowCount(const QModelIndex &parent) const
 
 QVariant PlayerListModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    // A view may ask for no line at all (a copy from an empty selection): nothing, and no complaint.
+    if (role != Qt::DisplayRole || !index.isValid()
+        || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     return m_roster.line(index.row());
 }

@@ -67,10 +67,7 @@ HARMLESS = [
 ]
 # Faults the random player found whose mend lies with another part of the game: counted and named at
 # the end of a run, not failed on, until the mend lands (each has its replay in tests/monkey/pending/).
-PENDING = [
-    (re.compile(r"^qt\.core\.qabstractitemmodel\.checkindex: Index QModelIndex\(-1,-1"),
-     "copy-from-empty-player-list: the player list's model warns when asked for no line (roster/roster.cpp)"),
-]
+PENDING = []
 ALT_CRASH = "alt-after-a-letter: the focus ring crashes the game on Alt (app/keyboard.cpp)"
 # The sanitizers and the C library speak without Qt's pattern.
 FATAL_TEXT = re.compile(r"(ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|Segmentation fault|"
