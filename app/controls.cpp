@@ -21,6 +21,7 @@
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QWindow>
 
 #include <array>
 #include <string_view>
@@ -582,6 +583,11 @@ private:
     QMargins m_applied;
 };
 
+// Kept for boxes shown over the game too: the box has no parent widget (windowstates::showOver), so
+// Qt places it once, before QMessageBox sizes itself in its show event and before the window manager
+// frames it. Measured on openbox under load (docs/reliability.md, 17 December): the frame came after
+// the corrections at 0 to 1000 ms, and a move made while it came left the client, not the frame,
+// centred. On Wayland a move is ignored and the compositor places the box.
 class FrameCentrer : public FrameWatcher {
 public:
     explicit FrameCentrer(QWidget *window) : FrameWatcher(window) { watch(false); }
@@ -601,7 +607,7 @@ private:
             return;
         const QRect frame = m_window->frameGeometry();
         QRect centred(QPoint(), frame.size());
-        centred.moveCenter(m_window->screen()->availableGeometry().center());
+        centred.moveCenter(area().center());
         if (frame == centred)
             return;
         // A move made while the frame was on its way can land the window, not its frame, on the
@@ -611,6 +617,15 @@ private:
         m_applied = frame.size();
         // Moving places the frame's corner.
         m_window->move(centred.topLeft());
+    }
+
+    /// Over the window the box is shown over (windowstates::showOver), else the screen's work area.
+    QRect area() const
+    {
+        if (const QWindow *owner = windowstates::shownOver(m_window);
+            owner && owner->isVisible() && !(owner->windowStates() & Qt::WindowMinimized))
+            return owner->frameGeometry();
+        return m_window->screen()->availableGeometry();
     }
 
     static constexpr int MovesAgain = 3;

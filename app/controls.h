@@ -215,8 +215,9 @@ constexpr int boundRows(std::span<const Row> rows)
 /// where programs place their windows (X11): on Wayland the window keeps the size asked for first.
 void placeByFrame(QWidget *window, QRect outer);
 
-/// Keeps a top-level window's frame, not its client area, centred on its screen's work area: placed
-/// when shown, and again once the window has its final size and the window system reports the real
+/// Keeps a top-level window's frame, not its client area, centred over the frame of the window it is
+/// shown over (windowstates::showOver), else on its screen's work area: placed when
+/// shown, and again once the window has its final size and the window system reports the real
 /// frame. The player's own moves stay.
 void centreByFrame(QWidget *window);
 

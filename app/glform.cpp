@@ -23,7 +23,7 @@
 #include <QPushButton>
 
 TGlForm::TGlForm(const Platform &platform, QWidget *parent)
-    : QMainWindow(parent), MediaPlayer1(platform.sound), m_platform(platform)
+    : QMainWindow(parent), m_sound(platform.sound, *platform.clock), MediaPlayer1(m_sound.player()), m_platform(platform)
 {
     setObjectName(QStringLiteral("GlForm"));
     setPalette(gamePalette());

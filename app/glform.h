@@ -13,6 +13,7 @@
 #include "core/chequeoutput.h"
 #include "core/platform.h"
 #include "game/game.h"
+#include "game/gamesound.h"
 #include "sound/mediaplayer.h"
 
 #include <QHash>
@@ -54,8 +55,6 @@ public:
 
     // Sound
     void Mukke(QObject *Sender);
-    /// An effect the machine asks for, by its name.
-    void playEffect(Machine::Sound sound);
     void sprechen(qint64 amount);
     void sound(const QString &word);
 
@@ -100,7 +99,10 @@ public:
     /// The balance the machine holds, which the money field shows.
     qint32 balance() const;
 
-    MediaPlayer MediaPlayer1;
+private:
+    GameSound m_sound; ///< every sound of the game; before MediaPlayer1, which is its player
+public:
+    MediaPlayer &MediaPlayer1;
 
     /// The machine, the roster and the rules where they meet.
     const Game &game() const { return *m_game; }
@@ -137,17 +139,12 @@ private:
     void onClick(QPushButton *button, void (TGlForm::*handler)(QObject *));
     bool handleKey(QKeyEvent *key);
 
-    /// Opens MediaPlayer1's file and plays it. A file that cannot be opened is reported once, after
-    /// the running handler has finished, and is silent from then on: the game goes on without it.
-    void playCurrentSound(bool wait, bool inSeries = false);
-
     /// A withdrawal's cheque: the payee's field filled, then the cheque window shown and printed.
     void printCheque(const Cheque &cheque) override;
 
     Platform m_platform;
     Game *m_game = nullptr;
     QHash<QString, QWidget *> m_controls;
-    QSet<QString> m_reportedSounds;
     /// A window made when first asked for.
     template <typename T> class OnDemand {
     public:

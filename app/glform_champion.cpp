@@ -4,7 +4,7 @@
 // The all-time champion, and leaving the game.
 
 #include "app/glform.h"
-#include "machine/gametimer.h"
+#include "system/gametimer.h"
 
 #include <QLabel>
 #include <QLineEdit>

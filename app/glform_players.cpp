@@ -4,6 +4,7 @@
 // Choosing, creating, saving, renaming and removing players; opening and closing the roster file.
 
 #include "app/glform.h"
+#include "roster/playername.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -65,9 +66,15 @@ void TGlForm::InitnewBtnClick(QObject *)
 
 void TGlForm::InitOKBtnClick(QObject *)
 {
-    if (!m_game->newPlayer(InitEdit->text())) {
+    switch (m_game->newPlayer(InitEdit->text())) {
+    case Game::NewPlayer::NameTaken:
         m_platform.dialogs->showMessage(QStringLiteral("This name already exists!!"));
         return;
+    case Game::NewPlayer::Unholdable:
+        m_platform.dialogs->showMessage(playername::cannotHoldText(InitEdit->text()));
+        return;
+    case Game::NewPlayer::Created:
+        break;
     }
     InitabortButton->hide();
     InitEdit->clear();
@@ -122,6 +129,9 @@ void TGlForm::ChangeOkBtnClick(QObject *)
         return;
     case Game::Rename::NameTaken:
         m_platform.dialogs->showMessage(QStringLiteral("This name already exists !!"));
+        return;
+    case Game::Rename::Unholdable:
+        m_platform.dialogs->showMessage(playername::cannotHoldText(InitEdit->text()));
         return;
     case Game::Rename::Done:
         break;

@@ -52,8 +52,10 @@ void TGlForm::connectMachine()
         AuswertEdit3->setText(QStringLiteral("The bank manager says:"));
         AuswertEdit4->setText(outcome.balanceLine);
     });
-    connect(m, &Machine::soundWanted, this, &TGlForm::playEffect);
-    connect(m, &Machine::readOut, this, [this](qint32 balance) { sprechen(balance); });
+    // The sounds after what they accompany, as the player has always heard them.
+    m_sound.follow(*m);
+    // A sound that cannot be played is said once, in the error display; the game goes on without it.
+    connect(&m_sound, &GameSound::missing, this, [this](const QString &message) { m_platform.dialogs->showError(message); });
 }
 
 void TGlForm::Einstellungen()

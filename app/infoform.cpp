@@ -7,6 +7,7 @@
 #include "app/glform.h"
 #include "app/messageboxes.h"
 #include "app/pictures.h"
+#include "app/windowstates.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +63,9 @@ TInfoForm::TInfoForm(TGlForm *glForm) : QWidget(nullptr, Qt::Window), m_glForm(g
     setFocusProxy(BitBtn1);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { m_glForm->guard([&] { BitBtn1Click(BitBtn1); }); });
     placeByFrame(this, QRect(104, 90, 396, 322));
+    // Over the game: every window system keeps it there, and a tiling one floats it instead of
+    // squeezing the game beside it.
+    windowstates::showOver(this, glForm);
 }
 
 void TInfoForm::showEvent(QShowEvent *event)

@@ -166,8 +166,9 @@ void FocusRing::follow()
         target = focus;
     else if (!inMenuBar && window->isVisible())
         target = nextSeen(window, true, focus); // where the next Tab goes
+    // Only a control of the client area has a place there (not the menu, not another window).
     if (target && !m_client->isAncestorOf(target))
-        target = nullptr; // only what lies on the client can be ringed, and mapped to it
+        target = nullptr;
     m_target = target;
     if (!target) {
         hide();

@@ -20,13 +20,13 @@ QRect ringPlace()
 {
     QRect ring;
     for (int n = 1; n <= reels::Lamps; ++n) {
-        const auto [x, y] = reels::lampPlace(n);
+        const auto [x, y] = lampPlace(n);
         ring |= QRect(QPoint(x, y), LampSize);
     }
     return ring;
 }
 
-QString lampPicture(reels::LampColour colour, bool lit)
+QString lampPicture(LampColour colour, bool lit)
 {
     static const char *const files[3][2] = {
         {":/pictures/lamp_red_dark.png", ":/pictures/lamp_red_lit.png"},
@@ -86,7 +86,7 @@ bool LampRing::isLit(int lamp) const
 
 QRect LampRing::lampRect(int lamp) const
 {
-    const auto [x, y] = reels::lampPlace(lamp);
+    const auto [x, y] = lampPlace(lamp);
     return QRect(QPoint(x, y) - ringPlace().topLeft(), LampSize);
 }
 
@@ -104,7 +104,7 @@ void LampRing::paintEvent(QPaintEvent *event)
         const QRect place = lampRect(n);
         if (!event->region().intersects(place))
             continue;
-        const reels::LampColour colour = reels::lampColour(n);
+        const LampColour colour = lampColour(n);
         const bool lit = isLit(n);
         QPixmap &picture = m_pictures[int(colour)][lit ? 1 : 0];
         if (picture.isNull())

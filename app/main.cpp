@@ -12,7 +12,8 @@
 #include "app/singleinstance.h"
 #include "app/startfailure.h"
 #include "cheque/chequeprinter.h"
-#include "machine/gametimer.h"
+#include "system/gametimer.h"
+#include "system/systemclock.h"
 #include "app/soundmodule.h"
 
 #include <QApplication>
@@ -53,6 +54,8 @@ int main(int argc, char *argv[])
     Platform platform{&loggedDialogs, &sound, &clock, &timers};
 
     TGlForm glForm(platform);
+    // Every box from now on lies over the game.
+    dialogs.setOwner(&glForm);
     // Made when first shown; gone before the main window.
     std::unique_ptr<TPrintForm> printForm;
     std::unique_ptr<TInfoForm> infoForm;

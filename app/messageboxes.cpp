@@ -6,6 +6,7 @@
 #include "app/accessibility.h"
 #include "app/controls.h"
 #include "app/pictures.h"
+#include "app/windowstates.h"
 
 #include <QApplication>
 #include <QFont>
@@ -89,7 +90,7 @@ public:
 /// box's icon and buttons.
 class GameBox : public QMessageBox {
 public:
-    GameBox(Icon icon, const QString &text) : QMessageBox(icon, QStringLiteral("Zandavo"), text)
+    GameBox(Icon icon, const QString &text, QWidget *owner) : QMessageBox(icon, QStringLiteral("Zandavo"), text)
     {
         setObjectName(QStringLiteral("GameBox"));
         setPalette(gamePalette());
@@ -108,6 +109,10 @@ public:
         // Centred on the screen as it finally stands, frame and all: the dialog's own placement
         // happens before the box has sized itself and before the window manager has framed it.
         controls::centreByFrame(this);
+        // Over the game, for the window system only: a child of the game's window would be one of
+        // its controls to everything that looks through them (the focus ring, look-ups by name).
+        // Made last, so that it names the owner before the centring first looks at the box.
+        windowstates::showOver(this, owner);
     }
 
 private:
@@ -124,7 +129,7 @@ void MessageBoxes::showError(const QString &text)
         return;
     m_showingError = true;
     while (!m_pendingErrors.isEmpty()) {
-        GameBox box(QMessageBox::Critical, m_pendingErrors.takeFirst());
+        GameBox box(QMessageBox::Critical, m_pendingErrors.takeFirst(), m_owner);
         box.exec();
     }
     m_showingError = false;
@@ -132,7 +137,7 @@ void MessageBoxes::showError(const QString &text)
 
 void MessageBoxes::showMessage(const QString &text)
 {
-    GameBox box(QMessageBox::NoIcon, text);
+    GameBox box(QMessageBox::NoIcon, text, m_owner);
     box.exec();
 }
 

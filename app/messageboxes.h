@@ -7,16 +7,23 @@
 #include "core/platform.h"
 
 #include <QPalette>
+#include <QPointer>
 #include <QStringList>
+
+class QWidget;
 
 class MessageBoxes final : public Dialogs {
 public:
+    /// The boxes are shown over owner (the main window) from now on (windowstates::showOver).
+    void setOwner(QWidget *owner) { m_owner = owner; }
+
     /// An error raised while another error box is open waits for it: the boxes come one after
     /// another, in the order the errors happened, instead of stacking up newest on top.
     void showError(const QString &text) override;
     void showMessage(const QString &text) override;
 
 private:
+    QPointer<QWidget> m_owner;
     QStringList m_pendingErrors;
     bool m_showingError = false;
 };

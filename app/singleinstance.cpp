@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -146,6 +147,104 @@ QString tokenOfShowRequest(const QByteArray &line)
 {
     const QByteArray token = line.mid(ShowRequest.size() + 1);
     return plausibleToken(token) ? QString::fromLatin1(token) : QString();
+}
+
+/// The executable of process pid: its file's device and inode, and its file name.
+struct Executable {
+    dev_t device = 0;
+    ino_t inode = 0;
+    QByteArray name;
+};
+
+bool executableOf(const QByteArray &pid, Executable *out)
+{
+    const QByteArray link = "/proc/" + pid + "/exe";
+    struct stat st;
+    if (::stat(link.constData(), &st) != 0)
+        return false;
+    char target[4096];
+    const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
+    if (n <= 0)
+        return false;
+    QByteArray path(target, n);
+    // A program replaced on disk since it started (an upgrade) is still the same program.
+    if (path.endsWith(" (deleted)"))
+        path.chop(10);
+    out->device = st.st_dev;
+    out->inode = st.st_ino;
+    out->name = path.mid(path.lastIndexOf('/') + 1);
+    return true;
+}
+
+/// Whether one of descriptor fd's locks, as /proc/<pid>/fdinfo/<fd> lists them, is a write lock.
+bool holdsWriteLock(const QByteArray &pid, const char *fd)
+{
+    QFile info(QString::fromLatin1("/proc/" + pid + "/fdinfo/" + fd));
+    if (!info.open(QIODevice::ReadOnly))
+        return false;
+    // "lock:\t1: OFDLCK ADVISORY  WRITE -1 fe:00:1234 0 EOF"
+    for (const QByteArray &line : info.readAll().split('\n')) {
+        if (line.startsWith("lock:") && line.simplified().split(' ').contains("WRITE"))
+            return true;
+    }
+    return false;
+}
+
+/// Whether the process pid has a descriptor on the file (device, inode) with a write lock on it.
+bool processLocks(const QByteArray &pid, dev_t device, ino_t inode)
+{
+    const QByteArray folder = "/proc/" + pid + "/fd";
+    DIR *fds = ::opendir(folder.constData());
+    if (!fds)
+        return false; // not ours to look into, or gone
+    bool locks = false;
+    while (const dirent *entry = ::readdir(fds)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+            continue;
+        struct stat st;
+        const QByteArray fd = folder + '/' + entry->d_name;
+        if (::stat(fd.constData(), &st) == 0 && st.st_dev == device && st.st_ino == inode
+            && holdsWriteLock(pid, entry->d_name)) {
+            locks = true;
+            break;
+        }
+    }
+    ::closedir(fds);
+    return locks;
+}
+
+/// Whether the write lock on the file (device, inode) is held by a game of the player's: a process
+/// of the player's own user running this program (the same file, or one of the same name: another
+/// build or install of the game). An open-file-description lock names no process (F_OFD_GETLK and
+/// /proc/locks give -1), so the player's processes are asked which of them holds it; those of
+/// other users cannot be looked into, and are someone else's by definition.
+bool lockedByOurGame(dev_t device, ino_t inode)
+{
+    Executable self;
+    if (!executableOf("self", &self))
+        return false;
+    DIR *proc = ::opendir("/proc");
+    if (!proc)
+        return false;
+    bool ours = false;
+    while (const dirent *entry = ::readdir(proc)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
+            continue;
+        const QByteArray pid(entry->d_name);
+        struct stat st;
+        if (::stat(("/proc/" + pid).constData(), &st) != 0 || st.st_uid != ::geteuid())
+            continue;
+        if (!processLocks(pid, device, inode))
+            continue;
+        Executable holder;
+        if (executableOf(pid, &holder)
+            && ((holder.device == self.device && holder.inode == self.inode) || holder.name == self.name)) {
+            ours = true;
+            break;
+        }
+    }
+    ::closedir(proc);
+    return ours;
 }
 
 int openRetrying(const QByteArray &path, int flags, mode_t mode = 0)
@@ -306,7 +405,9 @@ SingleInstance::Holder SingleInstance::lock()
     if (!writerHolds)
         return Holder::Nobody; // only readers, who cannot change the file (or locks not supported here)
     release();
-    return Holder::SomeoneElse;
+    // Without a private folder (no XDG_RUNTIME_DIR, no home), or through a hard link, only the lock on
+    // the file says that someone holds it: the player is told who, as far as the system says.
+    return lockedByOurGame(st.st_dev, st.st_ino) ? Holder::OurGame : Holder::SomeoneElse;
 }
 
 void SingleInstance::listen()

@@ -16,7 +16,9 @@
 //   may write the file can hold (a read lock where the player may only read it). It keeps out a
 //   game of another user, or one reaching the same file through a hard link. Read locks of others
 //   (anyone who may read the file can take one) do not keep the player out: a reader cannot change
-//   the file.
+//   the file. When only this lock is taken (no private folder, or a hard link), the player's own
+//   processes are looked into (/proc) for its holder: a game of the player's is told apart from
+//   another program or user.
 // The roster file is created empty when it is missing, so it can be locked from the start; start-up
 // then gives it its champion as it would have.
 
@@ -48,7 +50,8 @@ public:
 
     enum class Holder {
         Nobody,       ///< this start took the locks
-        OurGame,      ///< a game of the player's runs on this roster file
+        OurGame,      ///< a game of the player's runs on this roster file (by the private lock, or
+                      ///< a process of the player's running this program holds the file's lock)
         SomeoneElse,  ///< another program or user who may write the file holds it
     };
     /// Takes the locks when it can, and says who holds them otherwise.

@@ -14,6 +14,7 @@
 #include <QString>
 
 class QWidget;
+class QWindow;
 
 namespace windowstates {
 
@@ -24,6 +25,17 @@ bool programPlacesWindows();
 /// Watches window (a top-level window, before it is shown) so that it comes back from being
 /// minimised maximised or full screen, as it was when minimised.
 void keepOverMinimise(QWidget *window);
+
+/// Makes window (a box, the about box) belong to owner, the main window, each time it is shown
+/// while owner is in view: transient for it, so that every window system shows it over the game
+/// and keeps it there (a Wayland compositor alone places windows, and puts an unrelated one where
+/// it likes, or beside the game on a tiling desktop). Only the window system hears of it: window
+/// stays a widget of its own, outside owner's children. Shown while owner is hidden or minimised,
+/// it belongs to nobody: it would be hidden with owner.
+void showOver(QWidget *window, QWidget *owner);
+
+/// The window that window is shown over at the moment, if any (see showOver).
+QWindow *shownOver(const QWidget *window);
 
 /// Brings window to the front, as a later start of the game asks: back from minimised as it was,
 /// raised and activated. activationToken, when given, is the later start's XDG activation token

@@ -4,10 +4,8 @@
 #pragma once
 // Seams to the world outside the game. The game uses the real ones; tests put in their own.
 
-#include <QDate>
 #include <QString>
 
-class QLocale;
 class QObject;
 
 class SoundOutput;
@@ -29,24 +27,11 @@ public:
     virtual ~Clock() = default;
     /// Milliseconds since midnight, UTC.
     virtual qint64 msecsSinceMidnightUtc() const = 0;
-    /// Today in the user's short date format, whole in 10 characters (see dateTextOfTen).
+    /// Today in the user's short date format, whole in 10 characters (roster/datetext.h).
     virtual QString shortDateText() const = 0;
 };
 
-/// The clock of the machine.
-class SystemClock final : public Clock {
-public:
-    qint64 msecsSinceMidnightUtc() const override;
-    QString shortDateText() const override;
-};
-
-/// A date that fits the champion's 10 single-byte characters whole: the locale's short date as the
-/// user sees it elsewhere when it is all numbers and fits ("12/17/26", "17.12.26", "2026/12/17"), or
-/// day.month.year with the full year when the short date names the month, holds text of its own, is
-/// longer or uses characters the roster file cannot hold ("17 Dec 2026" in the C locale).
-QString dateTextOfTen(const QLocale &locale, QDate date);
-
-/// The timers the machine runs on. The game's tick in real time (GameTimers, machine/gametimer.h);
+/// The timers the machine runs on. The game's tick in real time (GameTimers, system/gametimer.h);
 /// a test's tick when the test says so, so a whole round takes no time at all.
 class Timers {
 public:

@@ -6,6 +6,7 @@
 #include "core/chequeoutput.h"
 #include "core/errors.h"
 #include "core/platform.h"
+#include "roster/playername.h"
 
 Game::Game(Ticker &reel, Ticker &progress, Ticker &readOut, const Clock &clock, ChequeOutput &cheques,
            QObject *parent)
@@ -23,15 +24,18 @@ void Game::close()
     m_roster.close();
 }
 
-bool Game::newPlayer(const QString &typed)
+Game::NewPlayer Game::newPlayer(const QString &typed)
 {
-    const QString name = Roster::asStored(typed);
+    // Refused before it is compared: a name the file cannot hold must not meet a stored one.
+    if (!playername::unholdable(typed).isEmpty())
+        return NewPlayer::Unholdable;
+    const QString name = playername::normalised(typed);
     if (!name.isEmpty() && m_roster.nameTaken(name))
-        return false;
+        return NewPlayer::NameTaken;
     m_roster.startNewPlayer(name);
     m_machine.setBalance(Machine::StartingBalance);
     m_machine.setRounds(0);
-    return true;
+    return NewPlayer::Created;
 }
 
 bool Game::load(int entry)
@@ -68,7 +72,9 @@ Game::Rename Game::rename(int entry, const QString &typed)
 {
     if (entry < 0)
         return Rename::NoneChosen;
-    const QString name = Roster::asStored(typed);
+    if (!playername::unholdable(typed).isEmpty())
+        return Rename::Unholdable;
+    const QString name = playername::normalised(typed);
     if (m_roster.nameTaken(name))
         return Rename::NameTaken;
     m_roster.rename(entry, name);

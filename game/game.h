@@ -43,9 +43,16 @@ public:
 
     // Players. entry is a line of the player list, -1 when none is chosen.
 
-    /// A new player with the starting balance and no rounds; false, with nothing changed, when the
-    /// typed name (as the roster stores it) is another player's. An empty name is "unknown".
-    bool newPlayer(const QString &typed);
+    enum class NewPlayer {
+        Created,
+        NameTaken,  ///< a stored player has the typed name
+        Unholdable, ///< the name has characters the roster cannot hold (playername::unholdable)
+    };
+    Q_ENUM(NewPlayer)
+    /// A new player with the starting balance and no rounds. The typed name is taken composed (NFC);
+    /// one the roster cannot hold, or another player's, is refused with nothing changed. An empty
+    /// name is "unknown".
+    NewPlayer newPlayer(const QString &typed);
     /// Loads a stored player with the balance and rounds it was saved with; false when entry is no
     /// stored player.
     bool load(int entry);
@@ -69,9 +76,11 @@ public:
         Done,
         NameTaken,  ///< another player has the typed name
         NoneChosen, ///< no player chosen in the list
+        Unholdable, ///< the name has characters the roster cannot hold (playername::unholdable)
     };
     Q_ENUM(Rename)
-    /// Writes the player begun under the typed name.
+    /// Writes the player begun under the typed name, taken composed (NFC); nothing changes when the
+    /// name is refused.
     Rename rename(int entry, const QString &typed);
 
     // The champion.

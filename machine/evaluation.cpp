@@ -3,6 +3,8 @@
 
 #include "machine/evaluation.h"
 
+#include <algorithm>
+
 namespace evaluation {
 
 int matchCount(const QString &t1, const QString &t2, const QString &t3)
@@ -26,14 +28,14 @@ Outcome evaluate(int matches, std::int64_t stake, std::int32_t balance)
     if (matches == 3)
         out.cheer = QStringLiteral("HURRAY!");
 
-    std::int64_t payout = (matches - 2) * stake;
+    // A stake of 2^32 already carries any 32-bit balance past either end; a larger one (only ever set
+    // from outside a round) changes nothing more, and so the 64-bit products below cannot overflow.
+    constexpr std::int64_t Reach = std::int64_t(1) << 32;
+    std::int64_t payout = (matches - 2) * std::clamp(stake, -Reach, Reach);
     if (payout > 0)
         payout *= 4;
-    std::int64_t newBalance = std::int64_t(balance) + payout;
-    if (newBalance > MaxBalance) {
-        newBalance = MaxBalance;
-        payout = newBalance - balance;
-    }
+    const std::int64_t newBalance = std::clamp<std::int64_t>(std::int64_t(balance) + payout, MinBalance, MaxBalance);
+    payout = newBalance - balance;
     out.balance = std::int32_t(newBalance);
     out.payoutLine = QStringLiteral("Your %1 is %2")
                          .arg(matches == 1 ? QStringLiteral("loss") : QStringLiteral("profit"))

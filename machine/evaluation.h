@@ -22,9 +22,11 @@ struct Outcome {
 };
 
 constexpr std::int32_t MaxBalance = 2147483647;
+constexpr std::int32_t MinBalance = -2147483647 - 1;
 
-/// Evaluates a round. Computed in 64 bits: a win that would pass the largest balance is cut so the
-/// balance stops at 2147483647, and the payout line shows what was actually credited.
+/// Evaluates a round (matches 1..3). Computed in 64 bits with no overflow for any stake: a win that
+/// would pass the largest balance is cut so the balance stops at 2147483647, a loss that would pass
+/// the smallest stops at -2147483648, and the payout line shows what was actually credited.
 Outcome evaluate(int matches, std::int64_t stake, std::int32_t balance);
 
 } // namespace evaluation

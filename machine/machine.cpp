@@ -137,7 +137,9 @@ void Machine::reelTick()
         m_stopPosition[reel] = m_shownPicture;
         m_reel.setEnabled(false);
         if (reel == reels::Reels) {
-            m_rounds += 1;
+            // The counter stops at its largest value rather than wrap round to a negative count.
+            if (m_rounds < MaxRounds)
+                m_rounds += 1;
             startProgress();
         } else {
             m_currentReel = reel + 1;

@@ -39,6 +39,8 @@ public:
     Q_ENUM(Sound)
 
     static constexpr std::int32_t StartingBalance = 250;
+    /// The round counter counts up to here and stays.
+    static constexpr std::int32_t MaxRounds = 2147483647;
     static constexpr int ProgressSteps = 15;
     static constexpr int ProgressInterval = 100;
 

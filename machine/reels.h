@@ -43,24 +43,4 @@ constexpr std::array<int, 6> litLamps(int phase)
     return {phase, phase + 5, phase + 10, phase + 15, phase + 20, phase + 25};
 }
 
-/// Colour of lamp n: red for n mod 3 = 1, green for 2, yellow for 0.
-enum class LampColour { Red, Green, Yellow };
-constexpr LampColour lampColour(int lamp)
-{
-    return lamp % 3 == 1 ? LampColour::Red : lamp % 3 == 2 ? LampColour::Green : LampColour::Yellow;
-}
-
-/// Top-left corner of lamp n on the title sign; the numbers run counter-clockwise round the title.
-struct Point { int x, y; };
-constexpr Point lampPlace(int lamp)
-{
-    if (lamp == 1) return {104, 64};
-    if (lamp <= 14) return {112 + 24 * (lamp - 2), 88};
-    if (lamp == 15) return {408, 64};
-    if (lamp == 16) return {408, 40};
-    if (lamp == 17) return {400, 16};
-    if (lamp <= 29) return {376 - 24 * (lamp - 18), 16};
-    return {104, 40};
-}
-
 } // namespace reels

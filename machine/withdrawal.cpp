@@ -9,7 +9,8 @@ Verdict check(std::int32_t amount, std::int32_t balance, std::int64_t stake)
 {
     if (amount > balance || amount < 0)
         return Verdict::Impossible;
-    if (std::int64_t(balance) - stake < amount)
+    // balance - stake < amount, turned round so that no stake, however large, overflows it.
+    if (std::int64_t(balance) - amount < stake)
         return Verdict::Staked;
     return Verdict::Allowed;
 }

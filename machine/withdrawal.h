@@ -14,7 +14,7 @@ enum class Verdict {
     Staked,     ///< it would touch the money of the last stake
 };
 
-/// Checks an amount against the balance and the last accepted stake; computed in 64 bits.
+/// Checks an amount against the balance and the last accepted stake; exact for every stake.
 Verdict check(std::int32_t amount, std::int32_t balance, std::int64_t stake);
 
 } // namespace withdrawal

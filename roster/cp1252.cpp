@@ -16,18 +16,30 @@ constexpr std::array<char16_t, 32> HighTable = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 98..9F
 };
 
-char encode(char32_t c)
+/// The byte for c, or -1 when Windows-1252 has none.
+int byteOf(char32_t c)
 {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return char(c);
+        return int(c);
     for (std::size_t i = 0; i < HighTable.size(); ++i) {
         if (HighTable[i] == c)
-            return char(0x80 + i);
+            return int(0x80 + i);
     }
-    return '?';
+    return -1;
+}
+
+char encode(char32_t c)
+{
+    const int byte = byteOf(c);
+    return byte < 0 ? '?' : char(byte);
 }
 
 } // namespace
+
+bool inCp1252(char32_t c)
+{
+    return byteOf(c) >= 0;
+}
 
 QByteArray toCp1252(const QString &text)
 {

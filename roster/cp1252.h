@@ -8,6 +8,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+/// Whether Windows-1252 has a byte for the code point c.
+bool inCp1252(char32_t c);
 /// Each character becomes one byte; a character that Windows-1252 cannot hold becomes '?'.
 QByteArray toCp1252(const QString &text);
 /// Each byte becomes one character (the five unassigned bytes map to the same code points, as Windows does).

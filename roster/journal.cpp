@@ -34,15 +34,14 @@ EInOutError readBeyondEnd() { return EInOutError(100, ioErrorMessage(100)); }
 // Returns the st_mode (0 when nothing is there), or throws for a name that cannot be looked at.
 mode_t kindAt(const QByteArray &path)
 {
-    const int fd = openRetrying(path.constData(), O_PATH | O_NOFOLLOW, 0);
-    if (fd < 0) {
+    const fd::UniqueFd fd = owned(fd::openRetrying(path.constData(), O_PATH | O_NOFOLLOW, 0, sysOpen));
+    if (!fd) {
         if (errno == ENOENT)
             return 0;
         fail(errno);
     }
-    FdCloser closer{fd};
     struct stat st;
-    if (sys().fstat(fd, &st) != 0)
+    if (sys().fstat(fd.get(), &st) != 0)
         fail(errno);
     return st.st_mode;
 }
@@ -136,18 +135,14 @@ QByteArray encodeHeader(const Header &header)
     return QByteArray(reinterpret_cast<const char *>(bytes), int(HeaderSize));
 }
 
-Writer::~Writer()
-{
-    // Left as it is: cut short, the next start drops it, and the next change replaces it.
-    if (m_fd >= 0)
-        sys().close(m_fd);
-}
+// Cut short, a journal is left as it is: the next start drops it, and the next change replaces it.
+Writer::Writer(QByteArray path) : m_path(std::move(path)), m_fd(owned(-1)) {}
 
 bool Writer::begin(const Header &header)
 {
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK;
-    m_fd = openRetrying(m_path.constData(), flags, 0666);
-    if (m_fd < 0 && errno == EEXIST) {
+    m_fd = owned(fd::openRetrying(m_path.constData(), flags, 0666, sysOpen));
+    if (!m_fd && errno == EEXIST) {
         // A journal whose removal failed after its change was made: it describes that change, done
         // already, so it goes. Anything else under the name is not ours to remove or write into.
         const mode_t kind = kindAt(m_path);
@@ -159,9 +154,9 @@ bool Writer::begin(const Header &header)
             fail(EEXIST);
         if (kind != 0 && sys().unlink(m_path.constData()) != 0)
             fail(errno);
-        m_fd = openRetrying(m_path.constData(), flags, 0666);
+        m_fd = owned(fd::openRetrying(m_path.constData(), flags, 0666, sysOpen));
     }
-    if (m_fd < 0) {
+    if (!m_fd) {
         if (errno == EACCES || errno == EPERM || errno == EROFS)
             return false;
         fail(errno);
@@ -176,7 +171,7 @@ bool Writer::begin(const Header &header)
 void Writer::append(const void *data, std::size_t size)
 {
     // A large change's sum is taken piece by piece while the disk writes the pieces before.
-    writeOut(m_fd, static_cast<const char *>(data), size, off_t(m_written),
+    writeOut(m_fd.get(), static_cast<const char *>(data), size, off_t(m_written),
              [this](const char *piece, std::size_t bytes) { m_checksum.add(piece, bytes); });
     m_written += std::int64_t(size);
 }
@@ -187,12 +182,10 @@ void Writer::finish()
         throw readBeyondEnd(); // the file shrank under us while its bytes were copied
     std::uint8_t sum[ChecksumSize];
     put64(sum, m_checksum.value());
-    writeFully(m_fd, sum, sizeof sum, off_t(m_written));
-    if (const int error = syncFd(m_fd))
+    writeFully(m_fd.get(), sum, sizeof sum, off_t(m_written));
+    if (const int error = syncFd(m_fd.get()))
         fail(error);
-    const int fd = m_fd;
-    m_fd = -1;
-    if (sys().close(fd) != 0 && errno != EINTR)
+    if (m_fd.close() != 0 && errno != EINTR)
         fail(errno);
     // The journal's name too must be on disk before the roster file is touched.
     syncFolderOf(m_path);
@@ -201,10 +194,7 @@ void Writer::finish()
 
 void Writer::abandon()
 {
-    if (m_fd >= 0) {
-        sys().close(m_fd);
-        m_fd = -1;
-    }
+    m_fd.reset();
     // Only what this writer made: whatever else was under the name stays.
     if (m_created)
         sys().unlink(m_path.constData());
@@ -215,13 +205,12 @@ void syncFolderOf(const QByteArray &path)
 {
     const qsizetype slash = path.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-    const int fd = openRetrying(folder.constData(), O_RDONLY | O_DIRECTORY, 0);
+    const fd::UniqueFd fd = owned(fd::openRetrying(folder.constData(), O_RDONLY | O_DIRECTORY, 0, sysOpen));
     // A folder that cannot be opened for reading cannot be synced either; its file system still
     // writes the entry out in its own time.
-    if (fd < 0)
+    if (!fd)
         return;
-    FdCloser closer{fd};
-    const int error = syncFd(fd);
+    const int error = syncFd(fd.get());
     // Some file systems have no way to sync a folder and say so; that is no failure of the change.
     if (error != 0 && error != EINVAL && error != EROFS)
         fail(error);
@@ -242,46 +231,49 @@ void discard(const QByteArray &path)
         sys().unlink(path.constData());
 }
 
-Outcome recover(int savFd, const QByteArray &journalPath)
+namespace {
+
+// What a journal found at start-up says, before anything is done about it.
+enum class Finding {
+    Whole,     // whole, of this file, and current: its change is made (again)
+    CutShort,  // cut short or torn by a crash while it was written: the change never began
+    Foreign,   // damaged, or not about this file: dropped, and the player told
+    Outdated,  // older than the file's last change: dropped, and the player told
+};
+
+// What lies under the journal's name, opened for reading without following a link and without
+// waiting on a FIFO.
+struct JournalFile {
+    enum class Kind { Absent, NotOurs, Regular } kind = Kind::Absent;
+    fd::UniqueFd fd;
+    std::int64_t size = 0;
+};
+
+JournalFile openJournal(const QByteArray &path)
 {
-    const QString name = nameOf(journalPath);
-    const QString notOurs = QStringLiteral("%1 is not a journal of the game; it was left alone").arg(name);
-    const int jfd = openRetrying(journalPath.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
-    if (jfd < 0) {
+    JournalFile journal;
+    journal.fd = owned(fd::openRetrying(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0, sysOpen));
+    if (!journal.fd) {
         if (errno == ENOENT)
-            return {};
+            return journal;
         // A symbolic link (ELOOP), a socket (ENXIO): never followed, never removed.
-        if (errno == ELOOP || errno == ENXIO || errno == EISDIR)
-            return {Recovery::None, notOurs};
+        if (errno == ELOOP || errno == ENXIO || errno == EISDIR) {
+            journal.kind = JournalFile::Kind::NotOurs;
+            return journal;
+        }
         fail(errno);
     }
-    FdCloser closer{jfd};
-    struct stat jst;
-    if (sys().fstat(jfd, &jst) != 0)
+    struct stat st;
+    if (sys().fstat(journal.fd.get(), &st) != 0)
         fail(errno);
-    if (!S_ISREG(jst.st_mode))
-        return {Recovery::None, notOurs}; // a FIFO, a device, a folder: opened without waiting, not read
+    // A FIFO, a device, a folder: opened without waiting, never read.
+    journal.kind = S_ISREG(st.st_mode) ? JournalFile::Kind::Regular : JournalFile::Kind::NotOurs;
+    journal.size = st.st_size;
+    return journal;
+}
 
-    const auto drop = [&](bool tell) {
-        discard(journalPath);
-        return Outcome{Recovery::Discarded,
-                       tell ? QStringLiteral("%1 was damaged or not about this roster file; it was removed and "
-                                             "the roster left as it was")
-                                  .arg(name)
-                            : QString()};
-    };
-    const std::int64_t journalSize = jst.st_size;
-    // Cut short: a crash while it was being written. The change never began; nothing to say.
-    if (journalSize < std::int64_t(HeaderSize + ChecksumSize))
-        return drop(false);
-    std::uint8_t raw[HeaderSize];
-    const ssize_t got = readFully(jfd, raw, sizeof raw, 0);
-    if (got < 0)
-        fail(errno);
-    if (got < ssize_t(sizeof raw))
-        return drop(false);
-    if (!std::equal(raw, raw + 8, Magic))
-        return drop(true);
+Header decodeHeader(const std::uint8_t *raw)
+{
     Header header;
     header.fileId = get64(raw + 8);
     header.sizeBefore = std::int64_t(get64(raw + 16));
@@ -289,30 +281,57 @@ Outcome recover(int savFd, const QByteArray &journalPath)
     header.change.length = std::int64_t(get64(raw + 32));
     header.change.cutTo = std::int64_t(get64(raw + 40));
     std::copy_n(raw + 48, RecordSize, header.before.begin());
+    return header;
+}
+
+// The header, and whether the journal's length and header describe a change the game makes.
+Finding readHeader(const JournalFile &journal, Header &header)
+{
+    if (journal.size < std::int64_t(HeaderSize + ChecksumSize))
+        return Finding::CutShort;
+    std::uint8_t raw[HeaderSize];
+    const ssize_t got = readFully(journal.fd.get(), raw, sizeof raw, 0);
+    if (got < 0)
+        fail(errno);
+    if (got < ssize_t(sizeof raw))
+        return Finding::CutShort;
+    if (!std::equal(raw, raw + 8, Magic))
+        return Finding::Foreign;
+    header = decodeHeader(raw);
     if (!isGameChange(header.sizeBefore, header.change))
-        return drop(true);
+        return Finding::Foreign;
     // isGameChange bounds length by sizeBefore, so this sum cannot overflow.
     const std::int64_t expectedSize = std::int64_t(HeaderSize) + header.change.length + std::int64_t(ChecksumSize);
-    if (journalSize < expectedSize)
-        return drop(false);
-    if (journalSize > expectedSize)
-        return drop(true);
+    if (journal.size < expectedSize)
+        return Finding::CutShort;
+    if (journal.size > expectedSize)
+        return Finding::Foreign;
+    return Finding::Whole;
+}
 
+// Whether the roster file is the one the journal is about, at a size the change can have left.
+Finding checkFile(int savFd, const Header &header, std::int64_t &fileSize)
+{
     struct stat st;
     if (sys().fstat(savFd, &st) != 0)
         fail(errno);
+    fileSize = st.st_size;
     if (std::uint64_t(st.st_ino) != header.fileId || !fitsFile(header, st.st_size))
-        return drop(true);
+        return Finding::Foreign;
+    return Finding::Whole;
+}
 
-    // The whole journal must be as written before a byte of it goes into the file. A checksum that
-    // does not match is a journal torn by a crash of the machine while it was being written.
-    // On the way, every byte the change covers is compared with the file: a change cut short left
-    // each one as it was or as the journal has it. Anything else is a later change to the file.
+// Reads the journal's bytes once. The whole journal must be as written before a byte of it goes into
+// the file: a checksum that does not match is a journal torn by a crash of the machine while it was
+// being written. On the way, every byte the change covers is compared with the file: a change cut
+// short left each one as it was or as the journal has it. Anything else is a later change to the file.
+Finding checkBytes(int jfd, int savFd, const Header &header, std::int64_t fileSize)
+{
     Checksum checksum;
-    checksum.add(raw, sizeof raw);
+    const QByteArray stored = encodeHeader(header); // the header's bytes as read: the magic and every field
+    checksum.add(stored.constData(), std::size_t(stored.size()));
     const std::int64_t length = header.change.length;
     const std::int64_t offset = header.change.offset;
-    const std::int64_t fileSize = st.st_size;
     const std::int64_t oldEnd = offset + beforeLength(header); // where the bytes with an old value end
     std::vector<std::uint8_t> block(std::size_t(std::clamp<std::int64_t>(length, RecordSize, CopyBlockBytes)));
     std::vector<std::uint8_t> onDisk(block.size());
@@ -339,7 +358,7 @@ Outcome recover(int savFd, const QByteArray &journalPath)
     for (std::int64_t done = 0; done < length;) {
         const std::size_t bytes = std::size_t(std::min<std::int64_t>(length - done, std::int64_t(block.size())));
         if (!readJournal(std::int64_t(HeaderSize) + done, bytes))
-            return drop(false);
+            return Finding::CutShort;
         checksum.add(block.data(), bytes);
         const std::size_t there = readFile(offset + done, bytes);
         for (std::size_t j = 0; j < there && current; ++j) {
@@ -357,18 +376,22 @@ Outcome recover(int savFd, const QByteArray &journalPath)
         current = std::equal(onDisk.begin(), onDisk.begin() + std::ptrdiff_t(there), tail.begin());
     }
     if (!readJournal(std::int64_t(HeaderSize) + length, ChecksumSize) || get64(block.data()) != checksum.value())
-        return drop(false);
-    if (!current) {
-        discard(journalPath);
-        return {Recovery::Discarded,
-                QStringLiteral("%1 is older than the last change to the roster file; it was removed and the "
-                               "roster left as it was")
-                    .arg(name)};
-    }
+        return Finding::CutShort;
+    return current ? Finding::Whole : Finding::Outdated;
+}
 
+// Makes the journal's change: its bytes into the file, the cut, and the file synced, so that not even a
+// power cut loses the finished change once the journal goes.
+void apply(int jfd, int savFd, const Header &header)
+{
+    const std::int64_t length = header.change.length;
+    std::vector<std::uint8_t> block(std::size_t(std::clamp<std::int64_t>(length, RecordSize, CopyBlockBytes)));
     for (std::int64_t done = 0; done < length;) {
         const std::size_t bytes = std::size_t(std::min<std::int64_t>(length - done, std::int64_t(block.size())));
-        if (!readJournal(std::int64_t(HeaderSize) + done, bytes))
+        const ssize_t n = readFully(jfd, block.data(), bytes, off_t(std::int64_t(HeaderSize) + done));
+        if (n < 0)
+            fail(errno);
+        if (std::size_t(n) != bytes)
             throw readBeyondEnd();
         writeFully(savFd, block.data(), bytes, off_t(header.change.offset + done));
         done += std::int64_t(bytes);
@@ -381,11 +404,54 @@ Outcome recover(int savFd, const QByteArray &journalPath)
         if (rc != 0)
             fail(errno);
     }
-    // On disk before the journal goes, so not even a power cut loses the finished change.
     if (const int error = syncFd(savFd))
         fail(error);
+}
+
+// What the player is told about a journal dealt with.
+Outcome outcomeOf(Finding finding, const QString &name)
+{
+    switch (finding) {
+    case Finding::Whole:
+        return {Recovery::Finished, QString()};
+    case Finding::CutShort:
+        return {Recovery::Discarded, QString()};
+    case Finding::Foreign:
+        return {Recovery::Discarded,
+                QStringLiteral("%1 was damaged or not about this roster file; it was removed and the roster left as it was")
+                    .arg(name)};
+    case Finding::Outdated:
+        return {Recovery::Discarded, QStringLiteral("%1 is older than the last change to the roster file; it was "
+                                                    "removed and the roster left as it was")
+                                         .arg(name)};
+    }
+    return {};
+}
+
+} // namespace
+
+Outcome recover(int savFd, const QByteArray &journalPath)
+{
+    const QString name = nameOf(journalPath);
+    const JournalFile journal = openJournal(journalPath);
+    if (journal.kind == JournalFile::Kind::Absent)
+        return {};
+    if (journal.kind == JournalFile::Kind::NotOurs)
+        return {Recovery::None, QStringLiteral("%1 is not a journal of the game; it was left alone").arg(name)};
+
+    // Each check runs only on a journal the ones before found whole.
+    Header header;
+    std::int64_t fileSize = 0;
+    Finding finding = readHeader(journal, header);
+    if (finding == Finding::Whole)
+        finding = checkFile(savFd, header, fileSize);
+    if (finding == Finding::Whole)
+        finding = checkBytes(journal.fd.get(), savFd, header, fileSize);
+    if (finding == Finding::Whole)
+        apply(journal.fd.get(), savFd, header);
+    // A change made, or none to make: either way the journal has done its work.
     discard(journalPath);
-    return {Recovery::Finished, QString()};
+    return outcomeOf(finding, name);
 }
 
 } // namespace journal

@@ -23,6 +23,7 @@
 // never through a symbolic link, and read only when it is a regular file, never blocking on a FIFO.
 
 #include "core/errors.h"
+#include "core/fd.h"
 
 #include <QByteArray>
 #include <QString>
@@ -83,8 +84,7 @@ QByteArray encodeHeader(const Header &header);
 /// created is removed by abandon().
 class Writer {
 public:
-    explicit Writer(QByteArray path) : m_path(std::move(path)) {}
-    ~Writer();
+    explicit Writer(QByteArray path);
     Writer(const Writer &) = delete;
     Writer &operator=(const Writer &) = delete;
 
@@ -101,7 +101,7 @@ public:
 
 private:
     QByteArray m_path;
-    int m_fd = -1;
+    fd::UniqueFd m_fd; // left as it is when the writer goes: cut short, the next start drops it
     bool m_created = false;
     std::int64_t m_written = 0;
     std::int64_t m_expected = 0;

@@ -161,17 +161,14 @@ bool RecordFile::openWith(const QString &path, int flags)
         return refuse(ENODEV, notAFile);
     }
     // Without waiting, should a FIFO have taken the file's place since; no effect on a regular file.
-    const int fd = openRetrying(encoded.constData(), flags | O_NONBLOCK | O_NOCTTY, 0666);
-    m_lastErrno = fd < 0 ? errno : 0;
-    if (fd < 0)
+    fd::UniqueFd fd = owned(fd::openRetrying(encoded.constData(), flags | O_NONBLOCK | O_NOCTTY, 0666, sysOpen));
+    m_lastErrno = fd ? 0 : errno;
+    if (!fd)
         return false;
-    if (sys().fstat(fd, &st) == 0) {
-        if (!S_ISREG(st.st_mode)) {
-            sys().close(fd);
+    if (sys().fstat(fd.get(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
             return refuse(ENODEV, notAFile);
-        }
         if (st.st_size > MaxRecords * RecordSize + (RecordSize - 1)) {
-            sys().close(fd);
             return refuse(EFBIG, QStringLiteral("The roster file %1 is too large to be a roster (%2 bytes; a roster "
                                                 "holds at most %3 players); it was left alone")
                                      .arg(name)
@@ -179,7 +176,7 @@ bool RecordFile::openWith(const QString &path, int flags)
                                      .arg(MaxRecords - 1));
         }
     }
-    m_fd = fd;
+    m_fd = fd.release();
     // Beside the file itself, links resolved: one file, one journal, whichever name led to it.
     const QString canonical = QFileInfo(path).canonicalFilePath();
     if (!canonical.isEmpty())

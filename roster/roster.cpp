@@ -24,7 +24,9 @@ int PlayerListModel::rowCount(const QModelIndex &parent) const
 
 QVariant PlayerListModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    // A view may ask for no line at all (a copy from an empty selection): nothing, and no complaint.
+    if (role != Qt::DisplayRole || !index.isValid()
+        || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     return m_roster.line(index.row());
 }
@@ -83,11 +85,6 @@ void Roster::lineChanged(int entry)
 void Roster::close()
 {
     m_file.close();
-}
-
-QString Roster::asStored(const QString &typed)
-{
-    return fromCp1252(toCp1252(typed));
 }
 
 bool Roster::nameTaken(const QString &name)

@@ -77,9 +77,8 @@ public:
     const QString &playerName() const { return m_playerName; }
     int currentEntry() const { return m_current; }
 
-    /// A typed name as the roster holds it: one Windows-1252 character each, '?' for what it lacks.
-    static QString asStored(const QString &typed);
-    /// Whether a listed player is named exactly name (case counts, nothing trimmed).
+    /// Whether a listed player is named exactly name (case counts, nothing trimmed). The roster takes
+    /// names composed and only those it can hold (roster/playername.h); the caller checks that first.
     bool nameTaken(const QString &name);
 
     /// A new player with no record yet; an empty name is "unknown".

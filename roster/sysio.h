@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The roster file layer's own helpers over its system calls (RecordFile::Sys), shared by the file
-// and its journal.
+// and its journal. Descriptors are opened and owned by the core's one helper (core/fd.h), through
+// these system calls.
 
+#include "core/fd.h"
 #include "roster/recordfile.h"
 
 #include <cerrno>
@@ -73,14 +75,12 @@ inline void writeOut(int fd, const char *buffer, std::size_t count, off_t offset
     writeOut(fd, buffer, count, offset, [](const char *, std::size_t) {});
 }
 
-inline int openRetrying(const char *path, int flags, mode_t mode)
-{
-    int fd;
-    do {
-        fd = sys().open(path, flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
+/// The roster's open and close, for fd::openRetrying and fd::UniqueFd.
+inline int sysOpen(const char *path, int flags, mode_t mode) { return sys().open(path, flags, mode); }
+inline int sysClose(int fd) { return sys().close(fd); }
+
+/// Owns fd, closing it through the roster's system calls.
+inline fd::UniqueFd owned(int fd) { return fd::UniqueFd(fd, sysClose); }
 
 /// fsync, retried when interrupted; 0 or errno.
 inline int syncFd(int fd)
@@ -91,14 +91,5 @@ inline int syncFd(int fd)
     } while (rc != 0 && errno == EINTR);
     return rc == 0 ? 0 : errno;
 }
-
-struct FdCloser {
-    int fd;
-    ~FdCloser()
-    {
-        if (fd >= 0)
-            sys().close(fd);
-    }
-};
 
 } // namespace sysio

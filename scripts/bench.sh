@@ -14,7 +14,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${ZANDAVO_BUILD_DIR:-build}"
-benches=(startup_bench roster_bench sound_bench first_sound_bench reel_bench speech_gap_bench evaluation_bench stutter_bench)
+benches=(startup_bench roster_bench sound_bench first_sound_bench reel_bench speech_gap_bench evaluation_bench stutter_bench
+  zandavo bench_game_playing bench_bare_reel)
 bash scripts/setup.sh bench
 if [ "$build" = build ]; then
   bash scripts/build.sh
@@ -77,11 +78,17 @@ run() {
   run speech "$bench/speech/speech_gap_bench"
   run evaluation "$bench/speech/evaluation_bench"
   run idle bash bench/startup/idle_game.sh "$build"
+  run playing bash bench/machine/playing_cost.sh "$build"
+  if command -v xvfb-run >/dev/null && command -v openbox >/dev/null; then
+    run playing-xcb-wm xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb ZANDAVO_BENCH_AREA=playing-xcb-wm \
+      bash tests/support/under_wm.sh bash bench/machine/playing_cost.sh "$build"
+  fi
   # The same on a private PulseAudio server with a null sink, when one can be started here.
   if command -v pulseaudio >/dev/null && command -v pactl >/dev/null; then
     pulse="bench/support/privatepulse.sh"
     run startup-pulse bash "$pulse" "$bench/startup/startup_bench"
     run idle-pulse bash "$pulse" bash bench/startup/idle_game.sh "$build"
+    run playing-pulse env ZANDAVO_PULSE_LISTEN=1 ZANDAVO_BENCH_AREA=playing-pulse bash "$pulse" bash bench/machine/playing_cost.sh "$build"
     # A listener on the sink's monitor stands in for a sound card's pace (see privatepulse.sh).
     run sound-pulse env ZANDAVO_PULSE_LISTEN=1 bash "$pulse" "$bench/sound/sound_bench"
     run first-sound-pulse bash "$pulse" "$bench/sound/first_sound_bench"

@@ -9,7 +9,8 @@
 #
 # play:    build and run the game (the default); every other set builds on it
 # test:    the test suite's X server and window manager, keys through XTest and the X library a
-#          test pings the game's window with, Wayland compositor (weston), print
+#          test pings the game's window with, Wayland compositors (weston, mutter, KWin,
+#          sway; with imagemagick's import to read a nested compositor's screen), print
 #          server with a PDF printer, PDF reader, speech recogniser and sound tools, the dark desktop
 #          themes (GTK's through Qt's gtk3 platform theme, qt6ct), and the package checks
 # bench:   the X server for start-up under xcb, a private sound server and its client library
@@ -19,7 +20,7 @@ set -euo pipefail
 
 play=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libsdl2-dev
+  qt6-base-dev libsdl2-dev libxcb1-dev
   fonts-liberation fonts-liberation2 fonts-dejavu-core fonts-urw-base35
 )
 package=(dpkg-dev debhelper file lintian appstream desktop-file-utils)
@@ -27,11 +28,11 @@ test=(
   xvfb xauth
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   sox pocketsphinx pocketsphinx-en-us python3
-  python3-pyatspi at-spi2-core dbus-daemon
+  python3-pyatspi python3-xlib at-spi2-core dbus-daemon
   pulseaudio pulseaudio-utils
-  xdotool libxcb1-dev
+  xdotool x11-xkb-utils libxcb1-dev
   openbox x11-utils qt6-gtk-platformtheme qt6ct
-  weston qt6-wayland
+  weston qt6-wayland mutter kwin-wayland sway xwayland imagemagick
   reuse "${package[@]}"
 )
 bench=(xvfb xauth pulseaudio pulseaudio-utils libpulse-dev)

@@ -2,14 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// The effect files, the machine's effects by name, and the pick of one of the two evaluation sounds.
-
-#include "machine/machine.h"
+// The effect files and the pick of one of the two evaluation sounds.
 
 #include <QString>
 #include <cstdint>
-
-class Clock;
 
 namespace effects {
 
@@ -25,14 +21,5 @@ inline const QString Champion = QStringLiteral("data\\Rekord2.wav");
 /// One of the two evaluation sounds with equal chance, from a generator seeded afresh with seed
 /// (the milliseconds since midnight): a draw of 1 picks the first file, 0 the second.
 QString evaluationSound(std::int64_t seed);
-
-/// The file of an effect the machine asks for; the evaluation sound is picked by the clock's time
-/// of day, read only for it.
-QString file(Machine::Sound sound, const Clock &clock);
-
-/// Whether the game waits for the end of an effect before it goes on: the evaluation sound is heard
-/// whole before the evaluation shows; a reel's tick, the stake's and playing again's are cut off by
-/// the next sound.
-bool waitedFor(Machine::Sound sound);
 
 } // namespace effects

@@ -4,6 +4,7 @@
 #include "sound/sdlsoundoutput.h"
 
 #include "core/errors.h"
+#include "core/fd.h"
 
 #include <QFile>
 #include <SDL.h>
@@ -74,11 +75,6 @@ std::mutex &sdlAudioMutex()
     return mutex;
 }
 
-struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-};
-
 } // namespace
 
 struct SdlSoundOutput::Sound {
@@ -134,24 +130,85 @@ SdlSoundOutput::~SdlSoundOutput()
 {
     {
         std::lock_guard lock(m_mutex);
-        m_quit = true;
+        enter(Event::Quit);
         clearQueue(std::chrono::steady_clock::now());
-        m_changed.notify_all();
+        m_toWorker.notify_all();
+        m_toPlayer.notify_all();
     }
     m_worker.join();
+}
+
+SdlSoundOutput::State SdlSoundOutput::next(State state, Event event)
+{
+    // The destructor's: nothing changes after it.
+    if (event == Event::Quit || state == State::Quitting)
+        return State::Quitting;
+    switch (state) {
+    case State::Closed:
+        switch (event) {
+        case Event::Opened: return State::Open;           // a sound in the queue had the worker open a device
+        case Event::OpenedStandIn: return State::StandIn; // the driver asked for had none: the dummy's instead
+        case Event::GaveUp: return State::Silent;         // the device did not come up in time (a hung server)
+        default: break; // NoDevice: the queue was dropped, the next sound tries again
+        }
+        break;
+    case State::Open:
+    case State::StandIn:
+        switch (event) {
+        case Event::LetGo: return State::Closed; // idle for the grace, or lost
+        case Event::GaveUp: // no samples taken for the ready wait (a server that stopped)
+            return state == State::Open ? State::Unanswered : State::UnansweredStandIn;
+        default: break;
+        }
+        break;
+    case State::Unanswered:
+        switch (event) {
+        case Event::Answered: return State::Open; // it took samples again: sound is back
+        case Event::LetGo: return State::Silent;  // idle for the grace, still given up on
+        default: break;
+        }
+        break;
+    case State::UnansweredStandIn:
+        if (event == Event::LetGo) // idle for the grace; the next sound tries the driver asked for again
+            return State::Silent;
+        break;
+    case State::Silent:
+    case State::Retrying:
+        switch (event) {
+        case Event::Wanted: return State::Retrying;    // a sound while silent: a device is tried for the next ones
+        case Event::Opened: return State::Open;        // the driver asked for has a device again: sound is back
+        case Event::OpenedStandIn:                     // only the stand-in came: still given up on, and it
+            return State::UnansweredStandIn;           // is let go once idle, to try again
+        case Event::NoDevice: return State::Silent;    // none came: the next sound tries again
+        default: break;
+        }
+        break;
+    case State::Quitting:
+        break;
+    }
+    // Any other event cannot happen in the state, or changes nothing there.
+    return state;
+}
+
+void SdlSoundOutput::enter(Event event) { m_state = next(m_state, event); }
+
+bool SdlSoundOutput::sounding() const
+{
+    return m_state == State::Closed || m_state == State::Open || m_state == State::StandIn;
 }
 
 QString SdlSoundOutput::driverName() const
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_driverTried; });
-    return m_driver;
+    m_toPlayer.wait_for(lock, std::chrono::seconds(10), [this] { return m_driver.has_value(); });
+    return m_driver.value_or(QString());
 }
 
 bool SdlSoundOutput::deviceOpen() const
 {
     std::lock_guard lock(m_mutex);
-    return m_deviceOpen;
+    return m_state == State::Open || m_state == State::StandIn || m_state == State::Unanswered
+           || m_state == State::UnansweredStandIn;
 }
 
 void SdlSoundOutput::say(const QString &line)
@@ -172,8 +229,7 @@ void SdlSoundOutput::setDriver(const QString &driver)
 {
     std::lock_guard lock(m_mutex);
     m_driver = driver;
-    m_driverTried = true;
-    m_changed.notify_all();
+    m_toPlayer.notify_all();
 }
 
 void SdlSoundOutput::startDriver()
@@ -190,8 +246,7 @@ void SdlSoundOutput::startDriver()
             failure = QString::fromUtf8(SDL_GetError());
     }
     if (up) {
-        m_sdlAudioUp = true;
-        m_onFallback = false;
+        m_driverUp = Driver::Own;
         setDriver(driver);
         return;
     }
@@ -205,14 +260,14 @@ void SdlSoundOutput::startDummy(QString failure)
     {
         std::lock_guard sdl(sdlAudioMutex());
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-        m_sdlAudioUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-        if (m_sdlAudioUp)
+        const bool up = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        m_driverUp = up ? Driver::Dummy : Driver::Down;
+        if (up)
             driver = QString::fromUtf8(SDL_GetCurrentAudioDriver());
         else // not even dummy: waited sounds are timed by the clock alone
             failure += QStringLiteral("; dummy driver: ") + QString::fromUtf8(SDL_GetError());
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     }
-    m_onFallback = true;
     {
         std::lock_guard lock(m_mutex);
         if (m_hadSound)
@@ -226,11 +281,11 @@ void SdlSoundOutput::startDummy(QString failure)
 
 void SdlSoundOutput::stopDriver()
 {
-    if (m_sdlAudioUp) {
+    if (m_driverUp != Driver::Down) {
         std::lock_guard sdl(sdlAudioMutex());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
-    m_sdlAudioUp = false;
+    m_driverUp = Driver::Down;
 }
 
 SDL_AudioDeviceID SdlSoundOutput::openDevice()
@@ -250,14 +305,14 @@ SDL_AudioDeviceID SdlSoundOutput::openDevice()
 
 void SdlSoundOutput::bringUp()
 {
-    if (!m_sdlAudioUp)
+    if (m_driverUp == Driver::Down)
         startDriver();
-    SDL_AudioDeviceID device = m_sdlAudioUp ? openDevice() : 0;
-    if (device == 0 && m_sdlAudioUp && !m_onFallback) {
+    SDL_AudioDeviceID device = m_driverUp != Driver::Down ? openDevice() : 0;
+    if (device == 0 && m_driverUp == Driver::Own) {
         const QString failure = QString::fromUtf8(SDL_GetError());
         stopDriver();
         startDummy(failure);
-        if (m_sdlAudioUp)
+        if (m_driverUp == Driver::Dummy)
             device = openDevice();
     }
     std::unique_lock lock(m_mutex);
@@ -265,19 +320,20 @@ void SdlSoundOutput::bringUp()
     if (device == 0) {
         // No device at all: the sound is over before it began; a waited one takes its length by the clock.
         clearQueue(now);
-        m_changed.notify_all();
+        enter(Event::NoDevice);
         return;
     }
-    if (!m_onFallback) {
-        if (m_silenceSaid && (m_hadSound || m_silent))
-            say(QStringLiteral("sound is back (%1)").arg(m_driver));
+    if (m_driverUp == Driver::Own) {
+        const bool givenUp = m_state == State::Silent || m_state == State::Retrying;
+        if (m_silenceSaid && (m_hadSound || givenUp))
+            say(QStringLiteral("sound is back (%1)").arg(m_driver.value_or(QString())));
         m_silenceSaid = false;
-        m_silent = false;
         m_hadSound = true;
+        enter(Event::Opened);
+    } else {
+        enter(Event::OpenedStandIn);
     }
     m_device = device;
-    m_deviceOpen = true;
-    m_realDevice = !m_onFallback;
     m_lastPull = now; // counts as an answer: the device's first buffer is on its way
     lock.unlock();
     // Not under our lock: SDL takes the device's own, which the callback holds while it waits for ours.
@@ -290,7 +346,8 @@ bool SdlSoundOutput::deviceLost()
     if (!m_device || SDL_GetAudioDeviceStatus(m_device) != SDL_AUDIO_STOPPED)
         return false;
     std::lock_guard lock(m_mutex);
-    sayOnce(QStringLiteral("the sound device is gone (%1); sounds are silent until it is back").arg(m_driver));
+    sayOnce(QStringLiteral("the sound device is gone (%1); sounds are silent until it is back")
+                .arg(m_driver.value_or(QString())));
     return true;
 }
 
@@ -300,10 +357,10 @@ void SdlSoundOutput::letGo()
         const bool lost = deviceLost();
         {
             std::lock_guard lock(m_mutex);
-            if (m_playing && !m_quit)
+            if (!m_queue.empty() && m_state != State::Quitting)
                 return; // a sound came just now: the device stays
             // A sound asked for from now on waits for the next device rather than go to this one.
-            m_deviceOpen = false;
+            enter(Event::LetGo);
         }
         {
             std::lock_guard sdl(sdlAudioMutex());
@@ -314,7 +371,7 @@ void SdlSoundOutput::letGo()
         if (lost)
             stopDriver();
     }
-    if (m_onFallback)
+    if (m_driverUp == Driver::Dummy)
         stopDriver();
 }
 
@@ -322,15 +379,14 @@ void SdlSoundOutput::deviceLoop()
 {
     startDriver();
     std::unique_lock lock(m_mutex);
-    while (!m_quit) {
-        if ((m_playing || m_wantDevice) && !m_device) {
-            m_wantDevice = false;
+    while (m_state != State::Quitting) {
+        if (!m_device && (m_state == State::Retrying || (m_state == State::Closed && !m_queue.empty()))) {
             lock.unlock();
             bringUp();
             lock.lock();
             continue;
         }
-        if (m_device && !m_playing) {
+        if (m_device && m_queue.empty()) {
             const auto until = m_quietSince + m_idleGrace;
             lock.unlock();
             deviceLost(); // said as soon as a sound has ended on a lost device
@@ -338,37 +394,56 @@ void SdlSoundOutput::deviceLoop()
             if (quietLongEnough)
                 letGo();
             lock.lock();
-            if (!quietLongEnough && !m_playing && !m_quit)
-                m_changed.wait_until(lock, until);
+            if (!quietLongEnough && m_queue.empty() && m_state != State::Quitting)
+                m_toWorker.wait_until(lock, until);
             continue;
         }
         // While sounds play the worker looks in once a grace, not at every sound: a reel's ticks come
         // every 75 ms and wake nobody but the audio thread.
         if (m_device)
-            m_changed.wait_for(lock, m_idleGrace);
+            m_toWorker.wait_for(lock, m_idleGrace);
         else
-            m_changed.wait(lock);
+            m_toWorker.wait(lock);
     }
     lock.unlock();
     letGo();
     stopDriver();
 }
 
+void SdlSoundOutput::endWait(Wait how)
+{
+    if (m_wait != Wait::Sounding)
+        return;
+    m_wait = how;
+    for (Entry &e : m_queue)
+        e.waited = false;
+    m_toPlayer.notify_all();
+}
+
+void SdlSoundOutput::settle(bool hadSounds, std::chrono::steady_clock::time_point now)
+{
+    if (!m_queue.empty())
+        return;
+    if (hadSounds)
+        m_quietSince = now;
+    endWait(Wait::Ended);
+}
+
+bool SdlSoundOutput::catchingUp() const { return !m_queue.empty() && m_queue.back().catchingUp; }
+
 void SdlSoundOutput::clearQueue(std::chrono::steady_clock::time_point now)
 {
-    if (m_playing)
-        m_quietSince = now;
+    const bool hadSounds = !m_queue.empty();
     m_queue.clear();
-    m_playing = false;
-    m_catchingUp = false;
+    settle(hadSounds, now);
 }
 
 void SdlSoundOutput::dropCuttable(std::chrono::steady_clock::time_point now)
 {
     // The pieces of a series still to end are heard whole; the sound after them follows them.
+    const bool hadSounds = !m_queue.empty();
     std::erase_if(m_queue, [](const Entry &e) { return !e.whole; });
-    if (m_queue.empty())
-        clearQueue(now);
+    settle(hadSounds, now);
 }
 
 void SdlSoundOutput::cutTail(std::chrono::steady_clock::time_point now)
@@ -385,29 +460,28 @@ void SdlSoundOutput::cutTail(std::chrono::steady_clock::time_point now)
 
 bool SdlSoundOutput::answering(std::chrono::steady_clock::time_point now) const
 {
-    return m_deviceOpen && now - m_lastPull < m_readyWait;
+    return (m_state == State::Open || m_state == State::StandIn) && now - m_lastPull < m_readyWait;
 }
 
 void SdlSoundOutput::giveUp(std::chrono::steady_clock::time_point now)
 {
     clearQueue(now);
-    m_silent = true;
+    enter(Event::GaveUp);
     m_silentSince = now;
-    const QString driver = m_driver.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(m_driver);
-    sayOnce(QStringLiteral("the sound device does not answer%1; sounds are silent until it does").arg(driver));
+    const QString driver = m_driver.value_or(QString());
+    sayOnce(QStringLiteral("the sound device does not answer%1; sounds are silent until it does")
+                .arg(driver.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(driver)));
 }
 
 void SdlSoundOutput::stop()
 {
     std::lock_guard lock(m_mutex);
     const auto now = std::chrono::steady_clock::now();
-    if (m_catchingUp && !m_queue.empty())
+    endWait(Wait::CutOff);
+    if (catchingUp())
         cutTail(now);
     else
         dropCuttable(now);
-    ++m_playSerial;
-    if (m_waiting)
-        m_changed.notify_all();
 }
 
 void SdlSoundOutput::open(const QString &path)
@@ -418,12 +492,11 @@ void SdlSoundOutput::open(const QString &path)
 
     // Opened every time, even when cached: a sound deleted or broken since must fail now.
     const QByteArray localPath = QFile::encodeName(path);
-    const int fd = ::open(localPath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    const fd::UniqueFd file(fd::openRetrying(localPath.constData(), O_RDONLY | O_NONBLOCK));
+    if (!file)
         throw openError(path, qt_error_string(errno));
-    FdCloser closer{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0)
+    if (::fstat(file.get(), &st) != 0)
         throw openError(path, qt_error_string(errno));
     if (S_ISDIR(st.st_mode))
         throw openError(path, qt_error_string(EISDIR));
@@ -440,13 +513,14 @@ void SdlSoundOutput::open(const QString &path)
             // Sounds still queued from the old file go with it.
             std::lock_guard lock(m_mutex);
             const std::uint8_t *old = cached->second->samples.data();
+            const bool hadSounds = !m_queue.empty();
             std::erase_if(m_queue, [old](const Entry &e) { return e.data == old; });
-            m_playing = !m_queue.empty();
+            settle(hadSounds, std::chrono::steady_clock::now());
         }
         m_cache.erase(cached);
     }
 
-    std::unique_ptr<Sound> sound = decode(path, fd, st.st_size);
+    std::unique_ptr<Sound> sound = decode(path, file.get(), st.st_size);
     sound->device = st.st_dev;
     sound->inode = st.st_ino;
     sound->size = st.st_size;
@@ -535,41 +609,43 @@ void SdlSoundOutput::playOpened(Waiting waiting)
     const auto start = std::chrono::steady_clock::now();
 
     std::unique_lock lock(m_mutex);
-    if (m_silent && m_realDevice && m_deviceOpen && m_lastPull > m_silentSince) {
+    endWait(Wait::CutOff); // a play still waiting on another thread is cut off by this sound
+    if (m_state == State::Unanswered && m_lastPull > m_silentSince) {
         // The device took samples again since it was given up on.
-        m_silent = false;
+        enter(Event::Answered);
         if (m_silenceSaid)
-            say(QStringLiteral("sound is back (%1)").arg(m_driver));
+            say(QStringLiteral("sound is back (%1)").arg(m_driver.value_or(QString())));
         m_silenceSaid = false;
     }
     // A sound still waiting for the device that has waited too long: the device is given up on.
-    if (!m_silent && m_playing && !answering(start) && start - m_queue.front().askedAt >= m_readyWait)
+    if (sounding() && !m_queue.empty() && !answering(start) && start - m_queue.front().askedAt >= m_readyWait)
         giveUp(start);
 
-    const std::uint64_t serial = ++m_playSerial;
-    if (m_silent) {
+    if (!sounding()) {
         // Given up on: silent and timed by the clock; a closed device is still tried for the sounds to come.
         clearQueue(start);
-        if (!m_deviceOpen) {
-            m_wantDevice = true;
-            m_changed.notify_all();
+        if (m_state == State::Silent) {
+            enter(Event::Wanted);
+            m_toWorker.notify_all();
         }
         lock.unlock();
         if (wait)
             std::this_thread::sleep_until(start + sound.length);
         return;
     }
-    if (!m_deviceOpen || m_catchingUp) {
-        // Queued behind the sounds still waiting for the device.
+    // With no device taking samples, queued behind the sounds still waiting for it; else in their place.
+    const bool queued = m_state == State::Closed || catchingUp();
+    if (queued) {
         if (m_queue.size() >= kQueueSize)
             clearQueue(start);
         if (!m_queue.empty())
             cutTail(start);
-        m_catchingUp = true;
     } else {
         dropCuttable(start);
     }
-    Entry entry{sound.samples.data(), sound.samples.size(), 0, SIZE_MAX, start, serial};
+    Entry entry{sound.samples.data(), sound.samples.size(), 0, SIZE_MAX, start};
+    entry.waited = wait;
+    entry.catchingUp = queued;
     // The clock's share of the wait: a sound of a series hands over a lead before its end.
     auto until = start + sound.length;
     if (waiting == Waiting::InSeries) {
@@ -579,17 +655,13 @@ void SdlSoundOutput::playOpened(Waiting waiting)
         until -= std::min(m_seriesLead, sound.length);
     }
     m_queue.push_back(entry);
-    m_playing = true;
-    if (!m_deviceOpen)
-        m_changed.notify_all(); // for the worker, to open it
+    if (m_state == State::Closed)
+        m_toWorker.notify_all(); // for the worker, to open it
     if (!wait)
         return;
 
-    m_waiting = true;
-    const auto over = [&] {
-        return m_doneSerial >= serial || m_nearSerial >= serial || m_playSerial != serial || !m_playing;
-    };
-    while (!over()) {
+    m_wait = Wait::Sounding;
+    while (m_wait == Wait::Sounding) {
         // Given up on once the device has taken no samples for the ready wait, counted from this sound.
         const auto now = std::chrono::steady_clock::now();
         const auto giveUpAt = std::max(start, m_lastPull) + m_readyWait;
@@ -597,10 +669,10 @@ void SdlSoundOutput::playOpened(Waiting waiting)
             giveUp(now);
             break;
         }
-        m_changed.wait_until(lock, giveUpAt, over);
+        m_toPlayer.wait_until(lock, giveUpAt, [this] { return m_wait != Wait::Sounding; });
     }
-    m_waiting = false;
-    const bool cutOff = m_playSerial != serial;
+    const bool cutOff = m_wait == Wait::CutOff;
+    m_wait = Wait::None;
     lock.unlock();
     // SDL's dummy and disk drivers pull samples up to 14% faster than real time, and a silent sound is
     // not pulled at all: the clock has the last word.
@@ -628,19 +700,17 @@ void SdlSoundOutput::fill(std::uint8_t *stream, int len)
     {
         std::lock_guard lock(m_mutex);
         m_lastPull = now;
-        if (m_silent && m_playing) {
-            // Given up on: what was asked for meanwhile is over, silently, so the device can be let go.
-            m_doneSerial = m_queue.back().serial;
+        // Given up on: what was asked for meanwhile is over, silently, so the device can be let go.
+        if (!sounding())
             clearQueue(now);
-        }
-        if (m_deviceOpen && !m_silent) {
+        if (m_state == State::Open || m_state == State::StandIn) {
             std::size_t done = 0; // entries played out
-            bool nearEnd = false; // a series' sound reached the point where the next is asked for
             while (copied < wanted && done < m_queue.size()) {
                 Entry &e = m_queue[done];
                 // Asked for so long ago that it would be heard out of its time.
                 if (e.position == 0 && now - e.askedAt >= m_readyWait) {
-                    m_doneSerial = e.serial;
+                    if (e.waited)
+                        endWait(Wait::Ended);
                     ++done;
                     continue;
                 }
@@ -649,26 +719,17 @@ void SdlSoundOutput::fill(std::uint8_t *stream, int len)
                 std::memcpy(stream + copied, e.data + e.position, n);
                 copied += n;
                 e.position += n;
-                if (e.position >= e.wakeAt && m_nearSerial < e.serial) {
-                    m_nearSerial = e.serial;
-                    nearEnd = true;
-                }
-                if (e.position >= heard) {
-                    m_doneSerial = e.serial;
+                // Played to its end, or a series' sound to the point where the next is asked for.
+                if (e.waited && (e.position >= e.wakeAt || e.position >= heard))
+                    endWait(Wait::Ended);
+                if (e.position >= heard)
                     ++done;
-                }
             }
             if (done > 0) {
                 // No allocation: erasing from the front of a reserved vector only moves entries.
                 m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(done));
-                if (m_queue.empty()) {
-                    m_playing = false;
-                    m_catchingUp = false;
-                    m_quietSince = now;
-                }
+                settle(true, now);
             }
-            if ((done > 0 || nearEnd) && m_waiting)
-                m_changed.notify_all();
         }
     }
     std::memset(stream + copied, 0, wanted - copied); // silence of signed samples

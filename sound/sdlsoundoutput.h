@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -75,11 +76,55 @@ private:
         std::size_t position = 0;
         std::size_t limit = SIZE_MAX; // bytes heard: cut off by a later sound
         std::chrono::steady_clock::time_point askedAt;
-        std::uint64_t serial = 0;
         bool whole = false;            // one of a series: heard to its end whatever comes next
         std::size_t wakeAt = SIZE_MAX; // the position at which its player is woken to ask for the next
+        bool waited = false;           // the sound the waiting play waits for
+        // Asked for while no device took samples: queued behind the sounds before it rather than
+        // replacing them, each heard for as long as it had before the next was asked for.
+        bool catchingUp = false;
     };
     enum class Waiting { No, ToTheEnd, InSeries };
+
+public:
+    /// The state of the device as the three threads see it. Whether a device is open, whether it is
+    /// the driver asked for or SDL's silent stand-in, and whether it was given up on go together: one
+    /// state, changed only by next() below. Public for the tests of its transitions.
+    enum class State {
+        Closed,           ///< no device open: a sound asked for waits in the queue, and the worker opens one
+        Open,             ///< the driver asked for takes the queue's samples
+        StandIn,          ///< SDL's dummy driver stands in for it: the queue is played unheard, at a device's pace
+        Unanswered,       ///< given up on: the open device took no samples for the ready wait; sounds are
+                          ///< silent and timed by the clock until it takes samples again
+        UnansweredStandIn, ///< given up on while the stand-in was open: silent until a device is opened again
+        Silent,           ///< given up on, no device open: sounds are silent and timed by the clock
+        Retrying,         ///< given up on, the worker is to try a device again for the sounds to come
+        Quitting,         ///< the output goes: nothing more plays, the worker lets the device go and ends
+    };
+    /// What makes the state change.
+    enum class Event {
+        Opened,        ///< the worker opened a device on the driver asked for
+        OpenedStandIn, ///< the worker opened one on the dummy driver standing in
+        NoDevice,      ///< the worker could open no device at all
+        LetGo,         ///< the worker closed the device (idle for the grace, or lost)
+        GaveUp,        ///< a sound waited for the device longer than the ready wait
+        Answered,      ///< the device given up on took samples again
+        Wanted,        ///< a sound was asked for while silent with no device open
+        Quit,          ///< the output is destroyed
+    };
+    /// The state after event in state: the one table of the device's transitions.
+    static State next(State state, Event event);
+
+private:
+    /// The one waited play's progress (sounds are asked for from one thread at a time).
+    enum class Wait {
+        None,     ///< no play waits
+        Sounding, ///< its sound is queued or heard
+        Ended,    ///< its sound ended, reached its hand-over point, was dropped as too late or the
+                  ///< queue was emptied: the play returns, the clock having the last word
+        CutOff,   ///< a later sound or stop cut it off: the play returns at once
+    };
+    /// The driver the worker started.
+    enum class Driver { Down, Own, Dummy };
     struct PathHash {
         std::size_t operator()(const QString &path) const noexcept { return qHash(path); }
     };
@@ -97,8 +142,13 @@ private:
     static void say(const QString &line);
     void sayOnce(const QString &line); // with m_mutex held
 
+    void enter(Event event); // with m_mutex held
+    bool sounding() const;   // with m_mutex held: not given up on
     void stop();
     void playOpened(Waiting waiting);
+    void endWait(Wait how);  // with m_mutex held
+    void settle(bool hadSounds, std::chrono::steady_clock::time_point now); // with m_mutex held
+    bool catchingUp() const; // with m_mutex held
     void cutTail(std::chrono::steady_clock::time_point now); // with m_mutex held
     void dropCuttable(std::chrono::steady_clock::time_point now); // with m_mutex held
     void clearQueue(std::chrono::steady_clock::time_point now); // with m_mutex held
@@ -122,34 +172,27 @@ private:
 
     // The worker's own.
     std::uint32_t m_device = 0; // SDL_AudioDeviceID; 0 while closed
-    bool m_sdlAudioUp = false;
-    bool m_onFallback = false; // dummy stands in for the driver asked for
+    Driver m_driverUp = Driver::Down;
+    bool m_hadSound = false; // a device of the driver asked for has been open once: its loss is "gone"
 
     // Shared between the UI thread, the worker and SDL's audio thread; guarded by m_mutex.
     mutable std::mutex m_mutex;
-    mutable std::condition_variable m_changed;
+    std::condition_variable m_toWorker;         // a device is wanted, or the output goes
+    mutable std::condition_variable m_toPlayer; // a waited sound is over; the driver is known
+    State m_state = State::Closed;
+    Wait m_wait = Wait::None;
     // The sounds to play, oldest first. Normally one: a new sound replaces the one playing. Sounds asked
-    // for while no device takes samples queue up instead, each to be heard for as long as it had before
-    // the next was asked for, and the queue is played through without pauses once the device is there.
+    // for while no device takes samples queue up instead (Entry::catchingUp), and the queue is played
+    // through without pauses once the device is there. Apart from the state: it is what plays, not
+    // what the device is.
     std::vector<Entry> m_queue; // reserved once: the audio thread never allocates
-    bool m_catchingUp = false;
-    bool m_playing = false; // the queue holds something to play
-    std::uint64_t m_playSerial = 0;
-    std::uint64_t m_doneSerial = 0; // the last entry played to its end or its cut
-    std::uint64_t m_nearSerial = 0; // the last entry of a series that reached its wakeAt
-    std::chrono::steady_clock::time_point m_quietSince;
-    std::chrono::steady_clock::time_point m_lastPull; // SDL last asked for samples
-    std::chrono::steady_clock::time_point m_silentSince;
-    bool m_silent = false; // the device did not answer in time; sounds are timed by the clock
-    bool m_wantDevice = false; // silent, but a device is to be tried again
-    bool m_deviceOpen = false;
-    bool m_realDevice = false; // the open device is the driver asked for, not the silent stand-in
-    bool m_driverTried = false;
-    bool m_waiting = false; // a waited play sleeps on m_changed
-    bool m_quit = false;
+    std::chrono::steady_clock::time_point m_quietSince; // the queue last became empty
+    std::chrono::steady_clock::time_point m_lastPull;   // SDL last asked for samples
+    std::chrono::steady_clock::time_point m_silentSince; // the device was last given up on
+    // Apart from the state too: what the player has been told, which outlasts the states it was said in
+    // (a device lost, then let go and opened again on the stand-in, then back).
     bool m_silenceSaid = false; // the loss of sound has been said; cleared when sound is back
-    bool m_hadSound = false;    // a real device has been open once
-    QString m_driver;
+    std::optional<QString> m_driver; // once the worker tried to start it
 
     std::thread m_worker;
 };

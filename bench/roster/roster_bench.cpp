@@ -7,7 +7,8 @@
 // timed through the window, as the player's click does it, to the list painted without the entry.
 
 #include "app/glform.h"
-#include "machine/gametimer.h"
+#include "system/gametimer.h"
+#include "system/systemclock.h"
 #include "bench/support/quietgame.h"
 #include "bench/support/report.h"
 #include "bench/support/rosterfile.h"

@@ -10,7 +10,8 @@
 // apart). Target: at most 10 ms.
 
 #include "app/glform.h"
-#include "machine/gametimer.h"
+#include "system/gametimer.h"
+#include "system/systemclock.h"
 #include "bench/speech/benchsupport.h"
 #include "bench/support/baresdloutput.h"
 #include "bench/support/report.h"

@@ -7,17 +7,18 @@
 # judged.
 #   bash bench/support/smoke.sh [--pulse] <command...>
 # --pulse runs it on a private PulseAudio server (privatepulse.sh); without pulseaudio installed the
-# run is skipped (status 77). Headless and silent unless QT_QPA_PLATFORM or SDL_AUDIODRIVER say else.
+# run is skipped (tests/support/skip.sh). Headless and silent unless QT_QPA_PLATFORM or SDL_AUDIODRIVER say else.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/support/skip.sh
+. "$here/../../tests/support/skip.sh"
 pulse=0
 if [ "${1:-}" = --pulse ]; then
   pulse=1
   shift
 fi
 if [ "$pulse" = 1 ] && ! { command -v pulseaudio && command -v pactl; } >/dev/null; then
-  echo "skipped: no pulseaudio here (scripts/setup.sh test installs it)"
-  exit 77
+  zandavo_skip "no pulseaudio here (scripts/setup.sh test installs it)"
 fi
 export ZANDAVO_BENCH_SMOKE=1
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
@@ -35,7 +36,7 @@ else
 fi
 status=${PIPESTATUS[0]}
 # A benchmark that finds a tool it needs missing says so and skips.
-[ "$status" -eq 77 ] && exit 77
+[ "$status" -eq 77 ] && zandavo_skip "the benchmark could not run here (it says why above)"
 if [ "$status" -ne 0 ]; then
   echo "!! the benchmark ended with status $status"
   exit 1

@@ -14,8 +14,9 @@ python=/usr/bin/python3
 [ -x "$python" ] || python=python3
 "$python" -c 'import pyatspi' 2>/dev/null || missing+=(python3-pyatspi)
 if [ ${#missing[@]} -ne 0 ]; then
-  echo "missing for the accessibility test: ${missing[*]} (bash scripts/setup.sh installs them)" >&2
-  exit 1
+  # shellcheck source=tests/support/skip.sh
+  . "$(dirname "$0")/../support/skip.sh"
+  zandavo_skip "missing for the accessibility test: ${missing[*]} (bash scripts/setup.sh test installs them)"
 fi
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
 export ZANDAVO_ATSPI_PYTHON=$python QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0

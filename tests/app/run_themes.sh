@@ -18,8 +18,9 @@ plugins=$(pkg-config --variable=libdir Qt6Core 2>/dev/null || echo /usr/lib/x86_
 schemes=/usr/share/qt6ct/colors
 [ -e "$schemes/darker.conf" ] || missing+=(qt6ct)
 if [ ${#missing[@]} -ne 0 ]; then
-  echo "missing for the theme test: ${missing[*]} (bash scripts/setup.sh test installs them)" >&2
-  exit 1
+  # shellcheck source=tests/support/skip.sh
+  . "$(dirname "$0")/../support/skip.sh"
+  zandavo_skip "missing for the theme test: ${missing[*]} (bash scripts/setup.sh test installs them)"
 fi
 
 work=$(mktemp -d)

@@ -7,7 +7,7 @@
 #include "support/controls.h"
 #include "core/errors.h"
 #include "app/gamesteps.h"
-#include "machine/gametimer.h"
+#include "system/gametimer.h"
 
 #include <QTest>
 #include <stdexcept>

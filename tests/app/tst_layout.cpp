@@ -7,7 +7,7 @@
 #include "support/controls.h"
 #include "app/gamesteps.h"
 #include "app/messageboxes.h"
-#include "machine/gametimer.h"
+#include "system/gametimer.h"
 #include "support/gamefixture.h"
 
 #include <QFontInfo>
@@ -48,6 +48,8 @@ private slots:
     void placeAndSizeAsCreated();
     void lampPlaces_data();
     void lampPlaces();
+    void lampColours_data();
+    void lampColours();
     void timersAsCreated();
     void stacking_data();
     void stacking();
@@ -184,6 +186,25 @@ void LayoutTest::lampPlaces()
     QCOMPARE(ring->lampRect(lamp).translated(ring->pos()), QRect(place, QSize(17, 17)));
     // Every lamp dark as created, until the machine reset lights six.
     QVERIFY(!ring->isLit(lamp));
+}
+
+void LayoutTest::lampColours_data()
+{
+    QTest::addColumn<int>("lamp");
+    QTest::addColumn<int>("colour");
+    // Red, green, yellow round the ring, from lamp 1 to lamp 30.
+    QTest::addRow("lamp 1") << 1 << int(machineview::LampColour::Red);
+    QTest::addRow("lamp 2") << 2 << int(machineview::LampColour::Green);
+    QTest::addRow("lamp 3") << 3 << int(machineview::LampColour::Yellow);
+    QTest::addRow("lamp 29") << 29 << int(machineview::LampColour::Green);
+    QTest::addRow("lamp 30") << 30 << int(machineview::LampColour::Yellow);
+}
+
+void LayoutTest::lampColours()
+{
+    QFETCH(int, lamp);
+    QFETCH(int, colour);
+    QCOMPARE(int(machineview::lampColour(lamp)), colour);
 }
 
 void LayoutTest::timersAsCreated()

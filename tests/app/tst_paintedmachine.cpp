@@ -26,7 +26,7 @@ QString lampPicture(int lamp, bool lit)
 {
     static const char *const colours[] = {"red", "green", "yellow"};
     return QStringLiteral(":/pictures/lamp_%1_%2.png")
-        .arg(QLatin1String(colours[int(reels::lampColour(lamp))]), lit ? QStringLiteral("lit") : QStringLiteral("dark"));
+        .arg(QLatin1String(colours[int(machineview::lampColour(lamp))]), lit ? QStringLiteral("lit") : QStringLiteral("dark"));
 }
 
 /// The lamp ring and the reels as they were built before they were painted: one picture control
@@ -37,7 +37,7 @@ public:
     {
         const Ui &ui = form.ui();
         for (int n = 1; n <= reels::Lamps; ++n) {
-            const auto [x, y] = reels::lampPlace(n);
+            const auto [x, y] = machineview::lampPlace(n);
             const bool lit = ui.Lamps->isLit(n);
             for (bool litImage : {true, false}) {
                 auto *image = make(lampPicture(n, litImage), ui.Lamps->parentWidget(), QRect(x, y, 17, 17));
@@ -148,7 +148,7 @@ void PaintedMachineTest::asThePictureControls()
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     // The grabs show the machine, not a blank: lamp 1's centre is red, bright when lit; the reels
     // show their different pictures.
-    const auto [x, y] = reels::lampPlace(1);
+    const auto [x, y] = machineview::lampPlace(1);
     QCOMPARE(painted.pixel(QPoint(x + 8, y + 8) * Scale), qRgb(ui.Lamps->isLit(1) ? 255 : 128, 0, 0));
     auto reelPart = [&](int k) {
         const QRect place(ui.reel(k)->mapTo(client, QPoint(0, 0)) * Scale, ui.reel(k)->size() * Scale);

@@ -7,7 +7,7 @@
 #include "support/controls.h"
 #include "support/listbox.h"
 #include "app/gamesteps.h"
-#include "machine/gametimer.h"
+#include "system/gametimer.h"
 
 #include <QDir>
 #include <QLineEdit>

@@ -14,7 +14,7 @@
 #include "app/keyboard.h"
 #include "app/messageboxes.h"
 #include "cheque/chequehelpers.h"
-#include "machine/gametimer.h"
+#include "system/gametimer.h"
 #include "support/storedplayers.h"
 
 #include <QApplication>

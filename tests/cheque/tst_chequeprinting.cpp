@@ -7,7 +7,8 @@
 
 #include "support/controls.h"
 #include "chequehelpers.h"
-#include "machine/gametimer.h"
+#include "support/skip.h"
+#include "system/gametimer.h"
 
 #include <QFile>
 #include <QProcess>
@@ -159,10 +160,10 @@ QString ChequePrintingTest::serverLog() const
 void ChequePrintingTest::initTestCase()
 {
     if (tool(QStringLiteral("cupsd")).isEmpty())
-        QSKIP("cupsd is not installed");
+        ZANDAVO_SKIP_SUITE("cupsd is not installed (bash scripts/setup.sh test installs it)");
     for (const char *name : {"lpadmin", "lpstat", "pdfinfo", "pdftoppm"})
         if (tool(QString::fromLatin1(name)).isEmpty())
-            QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(name))));
+            ZANDAVO_SKIP_SUITE(QStringLiteral("%1 is not installed (bash scripts/setup.sh test installs it)").arg(QLatin1String(name)));
 
     QVERIFY(m_dir.isValid());
     const QString root = m_dir.path();

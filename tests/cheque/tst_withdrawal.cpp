@@ -6,7 +6,7 @@
 
 #include "support/controls.h"
 #include "chequehelpers.h"
-#include "machine/gametimer.h"
+#include "system/gametimer.h"
 #include "round/roundhelpers.h"
 #include "support/storedplayers.h"
 

@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Whole games through Game, without a window, on manual tickers and a roster file of their own: a
 // new player's rounds saved and loaded again by the next game, the champion, withdrawals with
-// their cheques (paid, refused, not printed), game over and playing again, renaming and removing.
+// their cheques (paid, refused, not printed), game over and playing again, renaming and removing,
+// names the roster can or cannot hold, and rounds saved at the largest count.
 // Every game runs in no time.
 
 #include "core/chequeoutput.h"
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <array>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -141,6 +143,10 @@ private slots:
     void withdrawal();
     void gameOverAndPlayAgain();
     void renameAndRemove();
+    void renameNames_data();
+    void renameNames();
+    void roundsSavedAtTheirLimit_data();
+    void roundsSavedAtTheirLimit();
 
 private:
     std::optional<QTemporaryDir> m_folder;
@@ -175,7 +181,7 @@ void GameTest::savedGameLoadsInTheNextGame()
     int rounds = 1;
     {
         Table table(m_folder->path());
-        QVERIFY(table.game.newPlayer(QStringLiteral("Ann")));
+        QCOMPARE(table.game.newPlayer(QStringLiteral("Ann")), Game::NewPlayer::Created);
         QCOMPARE(table.game.machine().balance(), Machine::StartingBalance);
         QCOMPARE(table.game.machine().rounds(), 0);
         QVERIFY(table.playRound(stake, {rest[0], rest[1], rest[2]}));
@@ -207,37 +213,46 @@ void GameTest::savedGameLoadsInTheNextGame()
 void GameTest::newPlayerNames_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("taken");
+    QTest::addColumn<Game::NewPlayer>("result");
     QTest::addColumn<QString>("playerName");
 
-    QTest::newRow("a new name") << "Bea" << false << "Bea";
-    QTest::newRow("another player's name") << "Ann" << true << "Ann";
-    QTest::newRow("case counts") << "ann" << false << "ann";
-    QTest::newRow("nothing typed is unknown") << "" << false << "unknown";
-    // Stored one Windows-1252 character each: "?" for what it lacks, so it meets "?nn".
-    QTest::newRow("as stored") << QString::fromUtf8("\u03a9nn") << true << "Ann";
-    QTest::newRow("as stored, free") << QString::fromUtf8("\u03a9mega") << false << "?mega";
+    using R = Game::NewPlayer;
+    QTest::newRow("a new name") << "Bea" << R::Created << "Bea";
+    QTest::newRow("another player's name") << "Ann" << R::NameTaken << "Ann";
+    QTest::newRow("case counts") << "ann" << R::Created << "ann";
+    QTest::newRow("nothing typed is unknown") << "" << R::Created << "unknown";
+    // Taken composed: an "e" with a combining acute is the "é" of the stored "José".
+    QTest::newRow("composed, another player's name") << QString::fromUtf16(u"Jose\u0301") << R::NameTaken << "Ann";
+    QTest::newRow("composed, a new name") << QString::fromUtf16(u"Rene\u0301") << R::Created
+                                          << QString::fromUtf16(u"Ren\u00e9");
+    // What the file cannot hold is refused before any comparison: it never meets the stored "?nn".
+    QTest::newRow("Greek") << QString::fromUtf16(u"\u03a9nn") << R::Unholdable << "Ann";
+    QTest::newRow("Greek, no such name") << QString::fromUtf16(u"\u03a9mega") << R::Unholdable << "Ann";
+    QTest::newRow("CJK") << QString::fromUtf8("中文") << R::Unholdable << "Ann";
+    QTest::newRow("emoji") << QString::fromUtf8("😀smile") << R::Unholdable << "Ann";
+    QTest::newRow("a control character") << QStringLiteral("A\tB") << R::Unholdable << "Ann";
+    QTest::newRow("question marks are letters like any") << QStringLiteral("??") << R::Created << "??";
 }
 
 void GameTest::newPlayerNames()
 {
     QFETCH(QString, typed);
-    QFETCH(bool, taken);
+    QFETCH(Game::NewPlayer, result);
     QFETCH(QString, playerName);
 
     Table table(m_folder->path());
-    QVERIFY(table.game.newPlayer(QStringLiteral("Ann")));
-    table.game.save();
-    QVERIFY(table.game.newPlayer(QStringLiteral("?nn")));
-    table.game.save();
+    for (const QString &name : {QStringLiteral("Ann"), QStringLiteral("?nn"), QString::fromUtf16(u"Jos\u00e9")}) {
+        QCOMPARE(table.game.newPlayer(name), Game::NewPlayer::Created);
+        table.game.save();
+    }
     QVERIFY(table.game.load(0));
     QVERIFY(table.playRound(10, {1, 2, 3}));
     table.log.clear();
     const QByteArray sav = table.savBytes();
 
-    QCOMPARE(table.game.newPlayer(typed), !taken);
+    QCOMPARE(table.game.newPlayer(typed), result);
     QCOMPARE(table.game.roster().playerName(), playerName);
-    if (taken) {
+    if (result != Game::NewPlayer::Created) {
         // Nothing changed: the loaded player plays on.
         QCOMPARE(table.game.machine().balance(), 240);
         QCOMPARE(table.game.machine().rounds(), 1);
@@ -256,7 +271,7 @@ void GameTest::newPlayerNames()
 void GameTest::loadingNobodyChangesNothing()
 {
     Table table(m_folder->path());
-    QVERIFY(table.game.newPlayer(QStringLiteral("Ann")));
+    QCOMPARE(table.game.newPlayer(QStringLiteral("Ann")), Game::NewPlayer::Created);
     table.game.save();
     table.log.clear();
     QVERIFY(!table.game.load(-1));
@@ -288,7 +303,7 @@ void GameTest::champion()
     {
         Table table(m_folder->path());
         QCOMPARE(table.game.roster().champion().balance(), 333);
-        QVERIFY(table.game.newPlayer(QStringLiteral("Cleo")));
+        QCOMPARE(table.game.newPlayer(QStringLiteral("Cleo")), Game::NewPlayer::Created);
         QVERIFY(table.playRound(stake, {rest[0], rest[1], rest[2]}));
         QCOMPARE(table.game.withdraw(withdrawn), withdrawal::Verdict::Allowed);
         const qint32 balance = table.game.machine().balance();
@@ -333,7 +348,7 @@ void GameTest::quitting()
     QFETCH(bool, championFirst);
 
     Table table(m_folder->path());
-    QVERIFY(table.game.newPlayer(QStringLiteral("Dora")));
+    QCOMPARE(table.game.newPlayer(QStringLiteral("Dora")), Game::NewPlayer::Created);
     QVERIFY(table.playRound(stake, {rest[0], rest[1], rest[2]}));
     const QByteArray sav = table.savBytes();
 
@@ -379,7 +394,7 @@ void GameTest::withdrawal()
     QFETCH(qint32, after);
 
     Table table(m_folder->path());
-    QVERIFY(table.game.newPlayer(QStringLiteral("Ann")));
+    QCOMPARE(table.game.newPlayer(QStringLiteral("Ann")), Game::NewPlayer::Created);
     table.game.save();
     if (stake > 0)
         QVERIFY(table.playRound(stake, {1, 2, 3}));
@@ -422,7 +437,7 @@ void GameTest::withdrawal()
 void GameTest::gameOverAndPlayAgain()
 {
     Table table(m_folder->path());
-    QVERIFY(table.game.newPlayer(QStringLiteral("Ewa")));
+    QCOMPARE(table.game.newPlayer(QStringLiteral("Ewa")), Game::NewPlayer::Created);
     table.game.save();
     QVERIFY(table.playRound(250, {1, 3, 5}));
     table.game.closeEvaluation();
@@ -451,7 +466,7 @@ void GameTest::renameAndRemove()
     QCOMPARE(table.game.beginRename(0), Game::RenameStart::NoPlayers);
     QCOMPARE(table.game.beginRename(-1), Game::RenameStart::NoPlayers);
     for (const QString &name : {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cid")}) {
-        QVERIFY(table.game.newPlayer(name));
+        QCOMPARE(table.game.newPlayer(name), Game::NewPlayer::Created);
         table.game.save();
     }
     QVERIFY(table.game.load(1));
@@ -478,6 +493,90 @@ void GameTest::renameAndRemove()
     Table next(m_folder->path());
     QCOMPARE(next.lines, (QStringList{listLine(QStringLiteral("Bert"), QStringLiteral("250")),
                                       listLine(QStringLiteral("Cid"), QStringLiteral("250"))}));
+}
+
+void GameTest::renameNames_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<Game::Rename>("result");
+    QTest::addColumn<QString>("line"); // of the renamed entry
+
+    using R = Game::Rename;
+    QTest::newRow("composed") << QString::fromUtf16(u"Be\u0301a") << R::Done << QString::fromUtf16(u"B\u00e9a 250 $");
+    QTest::newRow("composed, another player's name") << QString::fromUtf16(u"Jose\u0301") << R::NameTaken << "Bob 250 $";
+    QTest::newRow("CJK") << QString::fromUtf8("中文") << R::Unholdable << "Bob 250 $";
+    QTest::newRow("emoji") << QString::fromUtf8("Bob😀") << R::Unholdable << "Bob 250 $";
+    QTest::newRow("a control character") << QStringLiteral("B\nb") << R::Unholdable << "Bob 250 $";
+}
+
+void GameTest::renameNames()
+{
+    QFETCH(QString, typed);
+    QFETCH(Game::Rename, result);
+    QFETCH(QString, line);
+
+    Table table(m_folder->path());
+    for (const QString &name : {QString::fromUtf16(u"Jos\u00e9"), QStringLiteral("Bob")}) {
+        QCOMPARE(table.game.newPlayer(name), Game::NewPlayer::Created);
+        table.game.save();
+    }
+    QCOMPARE(table.game.beginRename(1), Game::RenameStart::Begun);
+    const QByteArray sav = table.savBytes();
+    QCOMPARE(table.game.rename(1, typed), result);
+    QCOMPARE(table.lines[1], line);
+    if (result != Game::Rename::Done) {
+        QCOMPARE(table.savBytes(), sav);
+        return;
+    }
+    Table next(m_folder->path());
+    QCOMPARE(next.lines[1], line);
+}
+
+// A player's rounds and balance at the largest values a record holds: a round more keeps the round
+// counter at its largest, saved as such (it once wrapped round to -2147483648).
+void GameTest::roundsSavedAtTheirLimit_data()
+{
+    QTest::addColumn<int>("rounds");
+    QTest::addColumn<int>("balance");
+    QTest::addColumn<QList<int>>("rest");
+    QTest::addColumn<int>("savedRounds");
+    QTest::addColumn<int>("savedBalance");
+
+    const int largest = std::numeric_limits<qint32>::max();
+    QTest::newRow("the largest count, a loss") << largest << 250 << QList<int>{1, 2, 3} << largest << 200;
+    QTest::newRow("one below the largest count") << largest - 1 << 250 << QList<int>{1, 2, 3} << largest << 200;
+    QTest::newRow("the largest count and balance, a win")
+        << largest << largest - 10 << QList<int>{6, 6, 6} << largest << largest;
+}
+
+void GameTest::roundsSavedAtTheirLimit()
+{
+    QFETCH(int, rounds);
+    QFETCH(int, balance);
+    QFETCH(QList<int>, rest);
+    QFETCH(int, savedRounds);
+    QFETCH(int, savedBalance);
+
+    {
+        Table table(m_folder->path());
+        QCOMPARE(table.game.newPlayer(QStringLiteral("Ann")), Game::NewPlayer::Created);
+        table.game.machine().setBalance(balance);
+        table.game.machine().setRounds(rounds);
+        table.game.save();
+    }
+    Table table(m_folder->path());
+    QVERIFY(table.game.load(0));
+    QVERIFY(table.playRound(50, {rest[0], rest[1], rest[2]}));
+    table.game.closeEvaluation();
+    table.game.save();
+    QCOMPARE(table.game.machine().rounds(), savedRounds);
+    QCOMPARE(table.game.machine().balance(), savedBalance);
+
+    Table next(m_folder->path());
+    QVERIFY(next.game.load(0));
+    QCOMPARE(next.game.roster().loaded().rounds(), savedRounds);
+    QCOMPARE(next.game.roster().loaded().balance(), savedBalance);
+    QCOMPARE(next.game.machine().rounds(), savedRounds);
 }
 
 QTEST_GUILESS_MAIN(GameTest)

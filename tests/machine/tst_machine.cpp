@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 Zandavo developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The machine without a window, ticked by hand: the reels' schedule and where they rest, the seven
-// slowing steps, the progress up to the evaluation, the payout with its cap, the locks on "load" and
-// "play", game over and playing again, and withdrawals. Every round runs in no time.
+// slowing steps, the progress up to the evaluation, the payout with its cap, the round counter at its
+// limits, the locks on "load" and "play", game over and playing again, and withdrawals. Every round
+// runs in no time.
 
 #include "machine/machine.h"
 #include "machine/ticker.h"
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -108,6 +110,8 @@ private slots:
     void progressToEvaluation();
     void round_data();
     void round();
+    void roundCounterAtItsLimits_data();
+    void roundCounterAtItsLimits();
     void stake_data();
     void stake();
     void locks_data();
@@ -317,6 +321,38 @@ void MachineTest::round()
     QVERIFY(rig.machine.playAllowed());
 }
 
+void MachineTest::roundCounterAtItsLimits_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after");
+
+    const int largest = std::numeric_limits<qint32>::max();
+    const int smallest = std::numeric_limits<qint32>::min();
+    QTest::newRow("the first round") << 0 << 1;
+    QTest::newRow("up to the largest count") << largest - 1 << largest;
+    QTest::newRow("the largest count stays") << largest << largest;
+    QTest::newRow("a negative count from a foreign file counts up") << smallest << smallest + 1;
+    QTest::newRow("minus one to nothing") << -1 << 0;
+}
+
+void MachineTest::roundCounterAtItsLimits()
+{
+    QFETCH(int, before);
+    QFETCH(int, after);
+
+    Rig rig;
+    rig.begin(250, before);
+    rig.playRound(10, {1, 2, 3});
+    QCOMPARE(rig.machine.rounds(), after);
+    // The round itself went on as always.
+    QCOMPARE(rig.machine.balance(), 240);
+    QVERIFY(rig.log.contains(QStringLiteral("evaluated Your loss is -10")));
+    rig.machine.closeEvaluation();
+    QVERIFY(rig.readOut.tick());
+    rig.playRound(0, {1, 2, 3});
+    QCOMPARE(rig.machine.rounds(), after == std::numeric_limits<qint32>::max() ? after : after + 1);
+}
+
 void MachineTest::stake_data()
 {
     QTest::addColumn<int>("stake");
@@ -422,6 +458,13 @@ void MachineTest::withdrawal_data()
     QTest::newRow("negative") << 250 << qint64(0) << -1 << int(withdrawal::Verdict::Impossible) << 250;
     QTest::newRow("a stake beyond 32 bits") << 250 << qint64(5000000000) << 0
                                             << int(withdrawal::Verdict::Staked) << 250;
+    const int largest = std::numeric_limits<qint32>::max();
+    QTest::newRow("the largest stake keeps everything") << largest << std::numeric_limits<qint64>::max() << 0
+                                                        << int(withdrawal::Verdict::Staked) << largest;
+    QTest::newRow("the smallest stake keeps nothing") << largest << std::numeric_limits<qint64>::min() << largest
+                                                      << int(withdrawal::Verdict::Allowed) << 0;
+    QTest::newRow("all but the stake of the largest balance")
+        << largest << qint64(1) << largest - 1 << int(withdrawal::Verdict::Allowed) << 1;
 }
 
 void MachineTest::withdrawal()

@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Zandavo developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The rules as plain functions, without a window: the reels' pictures and slowing steps, the lamp
-// ring, what a round pays (with the cap on the balance), what may be withdrawn, and the spoken words.
+// ring, what a round pays (with the cap on the balance), what may be withdrawn, and the spoken words;
+// payouts and withdrawals at the limits of their numbers as well.
 
 #include "machine/evaluation.h"
 #include "machine/reels.h"
@@ -10,6 +11,8 @@
 
 #include <QStringList>
 #include <QTest>
+
+#include <limits>
 
 class RulesTest : public QObject {
     Q_OBJECT
@@ -76,9 +79,6 @@ void RulesTest::lampRing()
         phases << reels::nextLampPhase(phases.last());
     QCOMPARE(phases, (QList<int>{1, 2, 3, 4, 5, 1}));
     QCOMPARE(reels::litLamps(3), (std::array<int, 6>{3, 8, 13, 18, 23, 28}));
-    QVERIFY(reels::lampColour(1) == reels::LampColour::Red);
-    QVERIFY(reels::lampColour(2) == reels::LampColour::Green);
-    QVERIFY(reels::lampColour(30) == reels::LampColour::Yellow);
 }
 
 void RulesTest::matchCount_data()
@@ -115,6 +115,32 @@ void RulesTest::payout_data()
     QTest::newRow("three equal pay four times") << 3 << qint64(50) << 250 << 450 << "Your profit is 200" << "\"450\"";
     QTest::newRow("a win capped at the largest balance")
         << 3 << qint64(1000000000) << 2000000000 << 2147483647 << "Your profit is 147483647" << "\"2147483647\"";
+
+    // At the limits of the balance (32 bits) and of the stake (64 bits, set from outside a round):
+    // never an overflow, the balance stops at either end, and the line says what was credited.
+    const qint64 maxStake = std::numeric_limits<qint64>::max();
+    const qint64 minStake = std::numeric_limits<qint64>::min();
+    const int maxBalance = std::numeric_limits<qint32>::max();
+    const int minBalance = std::numeric_limits<qint32>::min();
+    QTest::newRow("four times the stake lands on the largest balance")
+        << 3 << qint64(536870911) << 3 << maxBalance << "Your profit is 2147483644" << "\"2147483647\"";
+    QTest::newRow("four times the stake, one dollar past the largest balance")
+        << 3 << qint64(536870911) << 4 << maxBalance << "Your profit is 2147483643" << "\"2147483647\"";
+    QTest::newRow("four times a quarter of the largest stake")
+        << 3 << maxStake / 4 + 1 << 0 << maxBalance << "Your profit is 2147483647" << "\"2147483647\"";
+    QTest::newRow("three equal at the largest balance pay nothing more")
+        << 3 << qint64(maxBalance) << maxBalance << maxBalance << "Your profit is 0" << "\"2147483647\"";
+    QTest::newRow("the whole largest balance lost")
+        << 1 << qint64(maxBalance) << maxBalance << 0 << "Your loss is -2147483647" << "haha";
+    QTest::newRow("the largest stake lost from the largest balance")
+        << 1 << maxStake << maxBalance << minBalance << "Your loss is -4294967295" << "\"-2147483648\"";
+    QTest::newRow("a loss at the smallest balance") << 1 << qint64(1) << minBalance << minBalance
+                                                    << "Your loss is 0" << "\"-2147483648\"";
+    QTest::newRow("two equal with the largest stake") << 2 << maxStake << 250 << 250 << "Your profit is 0" << "\"250\"";
+    QTest::newRow("the smallest stake, three equal") << 3 << minStake << 0 << minBalance
+                                                     << "Your profit is -2147483648" << "\"-2147483648\"";
+    QTest::newRow("the smallest stake lost") << 1 << minStake << 0 << maxBalance << "Your loss is 2147483647"
+                                             << "\"2147483647\"";
 }
 
 void RulesTest::payout()
@@ -144,6 +170,23 @@ void RulesTest::withdrawal_data()
     QTest::newRow("less than nothing") << -1 << 250 << qint64(0) << int(Verdict::Impossible);
     QTest::newRow("into the stake") << 210 << 250 << qint64(50) << int(Verdict::Staked);
     QTest::newRow("up to the stake") << 200 << 250 << qint64(50) << int(Verdict::Allowed);
+
+    // At the limits: exact, and never an overflow, whatever the stake.
+    const int maxBalance = std::numeric_limits<qint32>::max();
+    const int minBalance = std::numeric_limits<qint32>::min();
+    const qint64 maxStake = std::numeric_limits<qint64>::max();
+    const qint64 minStake = std::numeric_limits<qint64>::min();
+    QTest::newRow("the whole largest balance") << maxBalance << maxBalance << qint64(0) << int(Verdict::Allowed);
+    QTest::newRow("the largest balance but the stake")
+        << maxBalance - 5 << maxBalance << qint64(5) << int(Verdict::Allowed);
+    QTest::newRow("one dollar into the stake at the largest balance")
+        << maxBalance - 4 << maxBalance << qint64(5) << int(Verdict::Staked);
+    QTest::newRow("nothing, under the largest stake") << 0 << maxBalance << maxStake << int(Verdict::Staked);
+    QTest::newRow("everything, under the smallest stake") << maxBalance << maxBalance << minStake << int(Verdict::Allowed);
+    QTest::newRow("the smallest amount") << minBalance << maxBalance << qint64(0) << int(Verdict::Impossible);
+    QTest::newRow("nothing from the smallest balance") << 0 << minBalance << maxStake << int(Verdict::Impossible);
+    QTest::newRow("the smallest from the smallest balance")
+        << minBalance << minBalance << minStake << int(Verdict::Impossible);
 }
 
 void RulesTest::withdrawal()

@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Player selection through the window: new, load, save, clear, rename and the panel's own buttons,
-// checked on the screen, the play state and the bytes of sav.
+// checked on the screen, the play state and the bytes of sav; typed names composed, and those the
+// roster cannot hold refused.
 
 #include "support/controls.h"
 #include "playerwindow.h"
@@ -60,38 +61,50 @@ void PlayerSelectionTest::newPlayer_data()
 {
     QTest::addColumn<QStringList>("storedNames");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("message"); // empty when the player is created
     QTest::addColumn<QString>("name");
 
     const QString twenty = QStringLiteral("ABCDEFGHIJKLMNOPQRST");
-    QTest::newRow("fresh name") << QStringList{QStringLiteral("Anna")} << QStringLiteral("Nora") << true
+    const QString exists = QStringLiteral("This name already exists!!");
+    const QString cannotHold = QStringLiteral("This name has characters the roster cannot hold: ");
+    QTest::newRow("fresh name") << QStringList{QStringLiteral("Anna")} << QStringLiteral("Nora") << QString()
                                 << QStringLiteral("Nora");
     QTest::newRow("duplicate") << QStringList{QStringLiteral("Anna"), QStringLiteral("Nora")} << QStringLiteral("Nora")
-                               << false << QString();
-    QTest::newRow("differs in case") << QStringList{QStringLiteral("Nora")} << QStringLiteral("nora") << true
+                               << exists << QString();
+    QTest::newRow("differs in case") << QStringList{QStringLiteral("Nora")} << QStringLiteral("nora") << QString()
                                      << QStringLiteral("nora");
     QTest::newRow("trailing blank is no match") << QStringList{QStringLiteral("Nora")} << QStringLiteral("Nora ")
-                                                << true << QStringLiteral("Nora ");
-    QTest::newRow("empty with unknown stored") << QStringList{QStringLiteral("unknown")} << QString() << true
+                                                << QString() << QStringLiteral("Nora ");
+    QTest::newRow("empty with unknown stored") << QStringList{QStringLiteral("unknown")} << QString() << QString()
                                                << QStringLiteral("unknown");
     QTest::newRow("over 20 characters") << QStringList{QStringLiteral("Anna")} << twenty + QStringLiteral("UVW")
-                                        << true << twenty;
-    QTest::newRow("over 20, first 20 stored") << QStringList{twenty} << twenty + QStringLiteral("U") << true << twenty;
+                                        << QString() << twenty;
+    QTest::newRow("over 20, first 20 stored") << QStringList{twenty} << twenty + QStringLiteral("U") << QString()
+                                              << twenty;
     QTest::newRow("Windows-1252 letters") << QStringList{QStringLiteral("Anna")} << QString::fromUtf8("Jürgen €")
-                                          << true << QString::fromUtf8("Jürgen €");
-    // The roster holds Windows-1252 only: a name is taken as it will be stored, so the play state,
-    // the list and the duplicate check agree with the file.
+                                          << QString() << QString::fromUtf8("Jürgen €");
+    // Typed with a combining accent, a name is taken composed, as the file holds it.
+    QTest::newRow("combining accent") << QStringList{QStringLiteral("Anna")} << QString::fromUtf16(u"Jose\u0301")
+                                      << QString() << QString::fromUtf16(u"Jos\u00e9");
+    QTest::newRow("combining accent, a stored name") << QStringList{QString::fromUtf16(u"Jos\u00e9")}
+                                                     << QString::fromUtf16(u"Jose\u0301") << exists << QString();
+    // The roster holds Windows-1252 only: a name with anything else is refused, saying what, before
+    // it is compared (it never meets a stored "?mega") or stored.
     QTest::newRow("outside Windows-1252") << QStringList{QStringLiteral("Anna")} << QString::fromUtf8("Ωmega😀")
-                                          << true << QStringLiteral("?mega?");
-    QTest::newRow("stored as a taken name") << QStringList{QStringLiteral("?mega")} << QString::fromUtf8("Ωmega")
-                                            << false << QString();
+                                          << cannotHold + QString::fromUtf8("Ω 😀") << QString();
+    QTest::newRow("no stored name meets it") << QStringList{QStringLiteral("?mega")} << QString::fromUtf8("Ωmega")
+                                             << cannotHold + QString::fromUtf8("Ω") << QString();
+    QTest::newRow("CJK") << QStringList{QStringLiteral("Anna")} << QString::fromUtf8("中文")
+                         << cannotHold + QString::fromUtf8("中 文") << QString();
+    QTest::newRow("emoji") << QStringList{QStringLiteral("Anna")} << QString::fromUtf8("😀smile")
+                           << cannotHold + QString::fromUtf8("😀") << QString();
 }
 
 void PlayerSelectionTest::newPlayer()
 {
     QFETCH(QStringList, storedNames);
     QFETCH(QString, typed);
-    QFETCH(bool, accepted);
+    QFETCH(QString, message);
     QFETCH(QString, name);
 
     QList<RosterRecord> players;
@@ -114,8 +127,8 @@ void PlayerSelectionTest::newPlayer()
 
     QCOMPARE(game.savBytes(), before);
     QCOMPARE(listLines(form.ui().InitBox), storedLines(players));
-    if (!accepted) {
-        QCOMPARE(game.dialogs.messages, QStringList{QStringLiteral("This name already exists!!")});
+    if (!message.isEmpty()) {
+        QCOMPARE(game.dialogs.messages, QStringList{message});
         QCOMPARE(form.ui().InitEdit->text(), typed);
         QVERIFY(form.ui().NamePanel->isVisible());
         QVERIFY(form.ui().InitPanel->isVisible());
@@ -398,7 +411,7 @@ void PlayerSelectionTest::rename_data()
     QTest::newRow("differs in case") << QStringLiteral("carl") << QStringLiteral("carl");
     QTest::newRow("empty") << QString() << QString();
     QTest::newRow("over 20 characters") << twenty + QStringLiteral("UVW") << twenty;
-    QTest::newRow("outside Windows-1252") << QString::fromUtf8("Ωmega") << QStringLiteral("?mega");
+    QTest::newRow("combining accent") << QString::fromUtf16(u"Be\u0301a") << QString::fromUtf16(u"B\u00e9a");
 }
 
 void PlayerSelectionTest::rename()
@@ -470,11 +483,22 @@ void PlayerSelectionTest::renameToTakenNameKeepsRenameMode()
 
     QVERIFY(pick(form.ui().InitBox, 0));
     QVERIFY(press(form.ui().InitChangeBtn));
-    // Unchanged, and then another player's name: the chosen record takes part in the check.
-    for (const QString &name : {QStringLiteral("Anna"), QStringLiteral("Carl")}) {
+    // Unchanged, and then another player's name: the chosen record takes part in the check. Names
+    // the roster cannot hold, composed ones too, are refused with what it cannot hold.
+    const QString exists = QStringLiteral("This name already exists !!");
+    const QString cannotHold = QStringLiteral("This name has characters the roster cannot hold: ");
+    const std::pair<QString, QString> refused[] = {
+        {QStringLiteral("Anna"), exists},
+        {QStringLiteral("Carl"), exists},
+        {QString::fromUtf8("Ωmega"), cannotHold + QString::fromUtf8("Ω")},
+        {QString::fromUtf8("中文"), cannotHold + QString::fromUtf8("中 文")},
+        {QString::fromUtf8("😀smile"), cannotHold + QString::fromUtf8("😀")},
+        {QString::fromUtf16(u"Be\u0328ta"), cannotHold + QString::fromUtf16(u"\u0119")},
+    };
+    for (const auto &[name, message] : refused) {
         typeName(form, name);
         QVERIFY(press(form.ui().ChangeOkBtn));
-        QCOMPARE(game.dialogs.messages.takeFirst(), QStringLiteral("This name already exists !!"));
+        QCOMPARE(game.dialogs.messages.takeFirst(), message);
         QCOMPARE(form.ui().InitEdit->text(), name);
         QVERIFY(form.ui().NamePanel->isVisible());
         QVERIFY(form.ui().ChangeOkBtn->isVisible());

@@ -9,6 +9,7 @@
 #include "roster/players.h"
 #include "roster/rosterfiles.h"
 #include "roster/savinit.h"
+#include "support/ioerror.h"
 
 #include <QFile>
 #include <QSet>
@@ -73,17 +74,6 @@ using Operation = std::function<void(RecordFile &)>;
 } // namespace
 
 Q_DECLARE_METATYPE(Operation)
-
-#define QVERIFY_IO_ERROR(statement, expectedCode, expectedMessage)                                     \
-    do {                                                                                               \
-        try {                                                                                          \
-            statement;                                                                                 \
-            QFAIL("no EInOutError from " #statement);                                                  \
-        } catch (const EInOutError &e) {                                                               \
-            QCOMPARE(e.code(), expectedCode);                                                          \
-            QCOMPARE(e.message(), QString(expectedMessage));                                           \
-        }                                                                                              \
-    } while (false)
 
 class FileFaultsTest : public SavFolderTest {
     Q_OBJECT

@@ -11,8 +11,10 @@
 #include "roster/roster.h"
 #include "roster/rosterfiles.h"
 #include "roster/savinit.h"
+#include "support/ioerror.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -69,16 +71,6 @@ Q_DECLARE_METATYPE(Thing)
 Q_DECLARE_METATYPE(RosterChange)
 Q_DECLARE_METATYPE(RecordFileChange)
 
-#define QVERIFY_IO_ERROR(statement, expectedMessage)                                                   \
-    do {                                                                                               \
-        try {                                                                                          \
-            statement;                                                                                 \
-            QFAIL("no EInOutError from " #statement);                                                  \
-        } catch (const EInOutError &e) {                                                               \
-            QCOMPARE(e.message(), QString(expectedMessage));                                           \
-        }                                                                                              \
-    } while (false)
-
 class JournalTest : public SavFolderTest {
     Q_OBJECT
 private slots:
@@ -97,6 +89,8 @@ private slots:
     void readOnlyFolderForReal();
     void threeSyncsAChange_data();
     void threeSyncsAChange();
+    void recoveryClosesWhatItOpens_data();
+    void recoveryClosesWhatItOpens();
 
 };
 
@@ -500,6 +494,76 @@ void JournalTest::readOnlyFolderForReal()
     expected.remove(2 * R, R);
     QCOMPARE(readRaw(path()), expected);
     QCOMPARE(file.notices().size(), 1);
+}
+
+namespace {
+
+// The descriptors this process holds now.
+int openDescriptors()
+{
+    int count = 0;
+    for (QDirIterator it(QStringLiteral("/proc/self/fd"), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+         it.hasNext(); it.next())
+        ++count;
+    return count;
+}
+
+} // namespace
+
+void JournalTest::recoveryClosesWhatItOpens_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("throws");
+    QTest::newRow("none") << "none" << false;
+    QTest::newRow("a FIFO under the name") << "fifo" << false;
+    QTest::newRow("cut short") << "short" << false;
+    QTest::newRow("damaged") << "damaged" << false;
+    QTest::newRow("older than the file") << "older" << false;
+    QTest::newRow("whole, applied") << "whole" << false;
+    QTest::newRow("whole, unreadable") << "unreadable" << true;
+}
+
+// Whichever way recovery ends, found nothing, dropped, applied or failed, it leaves no descriptor
+// open behind it.
+void JournalTest::recoveryClosesWhatItOpens()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, throws);
+    QVERIFY(writeRaw(path(), numberedRoster(5)));
+    journal::Header header{inodeOf(path()), 5 * R, {2 * R, R, -1}};
+    const QByteArray was = numberedRoster(5).mid(2 * R, R);
+    std::copy(was.begin(), was.end(), header.before.begin());
+    if (kind == "older") {
+        const QByteArray older = recordBytes(player(QStringLiteral("P2"), 1));
+        std::copy(older.begin(), older.end(), header.before.begin());
+    }
+    const QByteArray whole = journalBytes(header, recordBytes(player(QStringLiteral("Mallory"), 7)));
+    const QByteArray name = QFile::encodeName(journal());
+    if (kind == "fifo")
+        QVERIFY(::mkfifo(name.constData(), 0600) == 0);
+    else if (kind == "short")
+        QVERIFY(writeRaw(journal(), whole.left(journal::HeaderSize + 3)));
+    else if (kind == "damaged")
+        QVERIFY(writeRaw(journal(), QByteArray(whole.size(), 'x')));
+    else if (kind != "none")
+        QVERIFY(writeRaw(journal(), whole));
+
+    FaultySys sys;
+    if (kind == "unreadable")
+        sys.arm({Call::Pread, Target::Journal});
+    const int savFd = ::open(QFile::encodeName(path()).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(savFd >= 0);
+    const int before = openDescriptors();
+    bool threw = false;
+    try {
+        journal::recover(savFd, name);
+    } catch (const EInOutError &) {
+        threw = true;
+    }
+    const int after = openDescriptors();
+    ::close(savFd);
+    QCOMPARE(threw, throws);
+    QCOMPARE(after, before);
 }
 
 QTEST_GUILESS_MAIN(JournalTest)

@@ -5,7 +5,8 @@
 // does what any user of the machine can: lock the roster file for reading, lock its folder, answer
 // on the socket names the game once used, offer a runtime folder of their own. The player's game
 // must still start, serve a second start of the player's, and leave sav alone. A user who may write
-// sav and holds it is reported as such. Without root the test is skipped.
+// sav and holds it, with any program or with the game itself, is reported as such. Without root the
+// test is skipped.
 //
 // The test binary is its own helper: run with --read-lock, --write-lock, --flock or --answer it
 // holds that until its input closes; with --ask it asks the game on a roster file to come forward.
@@ -13,6 +14,7 @@
 #include "app/singleinstance.h"
 #include "roster/rosterfiles.h"
 #include "support/fakes.h"
+#include "support/skip.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -59,6 +61,20 @@ QString keyOf(const QString &sav)
     const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(QFileInfo(sav).canonicalFilePath()),
                                                      QCryptographicHash::Sha256);
     return QString::fromLatin1(hash.toHex().left(24));
+}
+
+/// Whether someone holds a write lock on the file at path.
+bool writeLocked(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock probe {};
+    probe.l_type = F_RDLCK;
+    probe.l_whence = SEEK_SET;
+    const bool locked = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_WRLCK;
+    ::close(fd);
+    return locked;
 }
 
 // ---- the helper's side --------------------------------------------------------------------------
@@ -182,6 +198,7 @@ private slots:
     void cleanup();
     void playerStartsWhateverTheOtherDoes_data();
     void playerStartsWhateverTheOtherDoes();
+    void aWriterOfTheFileIsNamedAsSuch_data();
     void aWriterOfTheFileIsNamedAsSuch();
 
 private:
@@ -220,10 +237,10 @@ bool OtherUserTest::makeUser(const QString &name, User &user)
 void OtherUserTest::initTestCase()
 {
     if (::geteuid() != 0)
-        QSKIP("two throwaway users are made with useradd, which needs root");
+        ZANDAVO_SKIP_SUITE("two throwaway users are made with useradd, which needs root");
     if (QStandardPaths::findExecutable(QStringLiteral("useradd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")}).isEmpty()
         || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
-        QSKIP("useradd or setpriv is missing");
+        ZANDAVO_SKIP_SUITE("useradd or setpriv is missing");
     m_base = std::make_unique<QTemporaryDir>();
     QVERIFY(m_base->isValid());
     QVERIFY(QFile::setPermissions(m_base->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
@@ -388,14 +405,49 @@ void OtherUserTest::playerStartsWhateverTheOtherDoes()
 }
 
 // Someone who may write sav and holds it: the player is told that, not that the game runs.
+void OtherUserTest::aWriterOfTheFileIsNamedAsSuch_data()
+{
+    QTest::addColumn<bool>("otherRunsTheGame"); // else a program of the other's holds the lock
+    QTest::newRow("a program of the other's") << false;
+    // The same program as the player's, and root may look into every process: only the user tells
+    // that this game is not the player's.
+    QTest::newRow("the other's own game, asked by root's") << true;
+}
+
 void OtherUserTest::aWriterOfTheFileIsNamedAsSuch()
 {
+    QFETCH(bool, otherRunsTheGame);
+    const QString inUse = QStringLiteral("The roster file sav is in use by another program or user.");
     QCOMPARE(::chmod(QFile::encodeName(sav()).constData(), 0666), 0);
-    QVERIFY(helperHolds({QStringLiteral("--write-lock"), sav()}));
-    SingleInstance instance(sav());
-    FakeDialogs dialogs;
-    QVERIFY(!instance.claim(dialogs));
-    QCOMPARE(dialogs.messages, QStringList{QStringLiteral("The roster file sav is in use by another program or user.")});
+    if (!otherRunsTheGame) {
+        QVERIFY(helperHolds({QStringLiteral("--write-lock"), sav()}));
+        SingleInstance instance(sav());
+        FakeDialogs dialogs;
+        QVERIFY(!instance.claim(dialogs));
+        QCOMPARE(dialogs.messages, QStringList{inUse});
+        QCOMPARE(readRaw(sav()), threePlayers());
+        return;
+    }
+    QProcess &other = startAs(m_other, {QStringLiteral(ZANDAVO_GAME)});
+    QTRY_VERIFY_WITH_TIMEOUT(other.state() != QProcess::Running || writeLocked(sav()), StartWaitMs);
+    QCOMPARE(other.state(), QProcess::Running);
+    // Root's own start of the same game (it says why it leaves on standard error, then waits in its box).
+    m_processes.push_back(std::make_unique<QProcess>());
+    QProcess &second = *m_processes.back();
+    second.setWorkingDirectory(m_game);
+    second.start(QStringLiteral(ZANDAVO_GAME), {});
+    QVERIFY(second.waitForStarted(StartWaitMs));
+    QByteArray err;
+    const auto toldLine = [&]() -> QByteArray {
+        err += second.readAllStandardError();
+        for (const QByteArray &line : err.split('\n')) {
+            if (line.startsWith("zandavo: ") && err.contains(line + '\n'))
+                return line;
+        }
+        return {};
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!toldLine().isEmpty() || second.state() != QProcess::Running, StartWaitMs);
+    QCOMPARE(QString::fromUtf8(toldLine()), QStringLiteral("zandavo: ") + inUse);
     QCOMPARE(readRaw(sav()), threePlayers());
 }
 

@@ -2,7 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Two copies of the game on one roster file: the second start brings the first to the front and
 // leaves without a window and without touching the file; a game that was killed blocks nobody; a
-// running game that cannot be reached is reported in a message box.
+// running game that cannot be reached is reported in a message box, also without a private folder,
+// where another program holding the file is told apart from the game.
+//
+// The test binary is its own helper: with --write-lock it holds sav until its input closes, with
+// --private-folder it prints the game's private folder.
 
 #include "app/singleinstance.h"
 #include "roster/rosterfiles.h"
@@ -14,6 +18,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -21,11 +26,14 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -70,6 +78,48 @@ bool closedAfter(int fd, QByteArray *received)
     }
 }
 
+/// Whether someone holds a write lock on the file at path.
+bool writeLocked(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock probe {};
+    probe.l_type = F_RDLCK;
+    probe.l_whence = SEEK_SET;
+    const bool locked = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_WRLCK;
+    ::close(fd);
+    return locked;
+}
+
+// ---- the test binary as its own helper ----------------------------------------------------------
+
+/// Another program holding sav as the game does (an open-file-description write lock) until its
+/// input closes.
+int holdWriteLock(const char *path)
+{
+    const int fd = ::open(path, O_RDWR | O_CLOEXEC);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &whole) != 0) {
+        std::perror("lock");
+        return 1;
+    }
+    char c;
+    while (::read(0, &c, 1) > 0) {
+    }
+    return 0;
+}
+
+/// Prints the private folder the game would use for the roster file at path; nothing when none.
+int printPrivateFolder(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    std::printf("%s\n", qPrintable(SingleInstance::privateFolder()));
+    return 0;
+}
+
 /// A later start asking from a thread of its own, so the game in this thread can answer it.
 class Asker {
 public:
@@ -107,6 +157,8 @@ private slots:
     void askerGoneBeforeTheWindow();
     void rendezvousIsPrivate();
     void otherRosterFilesAreFree();
+    void noPrivateFolder_data();
+    void noPrivateFolder();
 
 private:
     QString sav() const { return m_dir->filePath(QStringLiteral("sav")); }
@@ -380,9 +432,98 @@ void TwoCopiesTest::otherRosterFilesAreFree()
     QTemporaryDir hard;
     const QString hardLink = hard.filePath(QStringLiteral("sav"));
     QCOMPARE(::link(QFile::encodeName(sav()).constData(), QFile::encodeName(hardLink).constData()), 0);
+    // Its holder is this very program, which the lock on the file tells (it is no other program).
     SingleInstance throughHardLink(hardLink);
-    QCOMPARE(throughHardLink.lock(), SingleInstance::Holder::SomeoneElse);
+    QCOMPARE(throughHardLink.lock(), SingleInstance::Holder::OurGame);
 }
 
-ZANDAVO_TEST_MAIN_SIDE_BY_SIDE(TwoCopiesTest, QApplication)
+// Without a private folder (HOME and XDG_RUNTIME_DIR unset, and no cache folder to be had) only the
+// lock on sav keeps a second start out. The second start of the real game must still tell its own
+// first copy ("already running") from another program of the player's that holds sav. Run as root,
+// both run as the user nobody, who has no folder to make one in; otherwise as the user who runs the
+// test, skipped when that user gets a private folder all the same.
+void TwoCopiesTest::noPrivateFolder_data()
+{
+    QTest::addColumn<bool>("gameHolds"); // else another program of the player's
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the player's own game holds sav") << true << SingleInstance::alreadyRunningText();
+    QTest::newRow("another program of the player's holds sav")
+        << false << QStringLiteral("The roster file sav is in use by another program or user.");
+}
+
+void TwoCopiesTest::noPrivateFolder()
+{
+    QFETCH(bool, gameHolds);
+    QFETCH(QString, message);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"})
+        env.remove(QString::fromLatin1(name));
+    QStringList asUser;
+    if (::geteuid() == 0) {
+        const passwd *nobody = ::getpwnam("nobody");
+        if (!nobody || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            QSKIP("running as root, and there is no user nobody or no setpriv to run the games as");
+        for (const QString &path : {m_dir->path(), sav()})
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        asUser = {QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
+                  QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups"),
+                  QStringLiteral("--")};
+    }
+    const auto start = [&](const QStringList &command) -> QProcess & {
+        m_games.push_back(std::make_unique<QProcess>());
+        QProcess &process = *m_games.back();
+        const QStringList whole = asUser + command;
+        process.setProgram(whole.first());
+        process.setArguments(whole.mid(1));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(m_dir->path());
+        process.start();
+        process.waitForStarted();
+        return process;
+    };
+    const QString self = QCoreApplication::applicationFilePath();
+    QProcess &probe = start({self, QStringLiteral("--private-folder"), sav()});
+    QVERIFY(probe.waitForFinished(StartWaitMs));
+    const QByteArray folder = probe.readAllStandardOutput().trimmed();
+    if (!folder.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("this user has a private folder without HOME: ") + QString::fromLocal8Bit(folder)));
+
+    QProcess &first = gameHolds ? start({QStringLiteral(ZANDAVO_GAME)}) : start({self, QStringLiteral("--write-lock"), sav()});
+    QTRY_VERIFY_WITH_TIMEOUT(first.state() != QProcess::Running || writeLocked(sav()), StartWaitMs);
+    QCOMPARE(first.state(), QProcess::Running);
+
+    // The second start says why it leaves on standard error, as in the box it then waits in.
+    QProcess &second = start({QStringLiteral(ZANDAVO_GAME)});
+    QByteArray err;
+    const auto toldLine = [&]() -> QByteArray {
+        err += second.readAllStandardError();
+        for (const QByteArray &line : err.split('\n')) {
+            if (line.startsWith("zandavo: ") && err.contains(line + '\n'))
+                return line;
+        }
+        return {};
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!toldLine().isEmpty() || second.state() != QProcess::Running, StartWaitMs);
+    QCOMPARE(QString::fromUtf8(toldLine()), QStringLiteral("zandavo: ") + message);
+    QCOMPARE(first.state(), QProcess::Running);
+    QCOMPARE(readRaw(sav()), threePlayers());
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("sav.journal"))));
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && std::strcmp(argv[1], "--write-lock") == 0)
+        return holdWriteLock(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--private-folder") == 0)
+        return printPrivateFolder(argc, argv);
+    if (const int status = sidebyside::runApart(argc, argv); status >= 0)
+        return status;
+    QTest::Internal::callInitMain<TwoCopiesTest>();
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TwoCopiesTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_twocopies.moc"

@@ -5,6 +5,7 @@
 
 #include "roster/recordfile.h"
 #include "roster/rosterfiles.h"
+#include "support/ioerror.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,17 +52,6 @@ private:
 };
 
 } // namespace
-
-#define QVERIFY_IO_ERROR(statement, expectedCode, expectedMessage)                                     \
-    do {                                                                                               \
-        try {                                                                                          \
-            statement;                                                                                 \
-            QFAIL("no EInOutError from " #statement);                                                  \
-        } catch (const EInOutError &e) {                                                               \
-            QCOMPARE(e.code(), expectedCode);                                                          \
-            QCOMPARE(e.message(), QString(expectedMessage));                                           \
-        }                                                                                              \
-    } while (false)
 
 using FileOperation = std::function<void(RecordFile &)>;
 Q_DECLARE_METATYPE(FileOperation)

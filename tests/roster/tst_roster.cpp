@@ -178,7 +178,6 @@ void RosterTest::nameTaken()
     QVERIFY(opened.roster.nameTaken(QStringLiteral("Bob")));
     QVERIFY(!opened.roster.nameTaken(QStringLiteral("bob")));
     QVERIFY(!opened.roster.nameTaken(QStringLiteral("Bob ")));
-    QCOMPARE(Roster::asStored(QString::fromUtf8("Sören ☃")), QString::fromUtf8("Sören ?"));
 }
 
 void RosterTest::championWritten()

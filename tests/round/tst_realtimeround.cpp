@@ -6,7 +6,7 @@
 
 #include "support/controls.h"
 #include "round/roundhelpers.h"
-#include "machine/gametimer.h"
+#include "system/gametimer.h"
 #include "sound/sdlsoundoutput.h"
 #include "support/gamefixture.h"
 #include "support/watchedoutput.h"

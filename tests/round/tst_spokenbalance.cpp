@@ -13,6 +13,7 @@
 #include "sound/testwav.h"
 #include "support/gamefixture.h"
 #include "support/watchedoutput.h"
+#include "support/skip.h"
 
 #include <QDir>
 #include <QProcess>
@@ -60,7 +61,7 @@ private slots:
 void SpokenBalanceTest::initTestCase()
 {
     if (!PulseServer::available())
-        QSKIP("pulseaudio and pulseaudio-utils are not installed (bash scripts/setup.sh test installs them)");
+        ZANDAVO_SKIP_SUITE("pulseaudio and pulseaudio-utils are not installed (bash scripts/setup.sh test installs them)");
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pocketsphinx_batch")).isEmpty()
                  && !QStandardPaths::findExecutable(QStringLiteral("sox")).isEmpty(),
              "the speech recogniser is missing: bash scripts/setup.sh test installs pocketsphinx, "

@@ -13,8 +13,10 @@
 #include "sound/effects.h"
 #include "sound/mediaplayer.h"
 #include "sound/pulseserver.h"
+#include "system/systemclock.h"
 #include "app/soundmodule.h"
 #include "support/fakes.h"
+#include "support/skip.h"
 
 #include <QApplication>
 #include <QDir>
@@ -100,7 +102,7 @@ private slots:
 void TestHungServer::initTestCase()
 {
     if (!PulseServer::available())
-        QSKIP("pulseaudio and pulseaudio-utils are not installed (bash scripts/setup.sh installs them)");
+        ZANDAVO_SKIP_SUITE("pulseaudio and pulseaudio-utils are not installed (bash scripts/setup.sh test installs them)");
 }
 
 void TestHungServer::gameLeavesWhileTheServerHangs()

@@ -14,6 +14,7 @@
 #include "sound/stderrcapture.h"
 #include "sound/testwav.h"
 #include "support/sidebyside.h"
+#include "support/skip.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -118,7 +119,7 @@ private:
 void TestPulseSound::initTestCase()
 {
     if (!PulseServer::available())
-        QSKIP("pulseaudio and pulseaudio-utils are not installed (bash scripts/setup.sh installs them)");
+        ZANDAVO_SKIP_SUITE("pulseaudio and pulseaudio-utils are not installed (bash scripts/setup.sh test installs them)");
     qputenv("SDL_AUDIODRIVER", "pulseaudio");
     soundmodule::describeStream();
 }

@@ -67,6 +67,9 @@ private slots:
     void deviceOnlyWhileSoundsPlay();
     void outputsComeAndGoTogether();
     void audioThreadRealtimeWhereAllowed();
+    void deviceStatesFollowTheDevice_data();
+    void deviceStatesFollowTheDevice();
+    void soundComesBackOnlyWithADevice();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -303,6 +306,96 @@ void TestSdlSoundOutput::outputsComeAndGoTogether()
             enders.emplace_back([&output] { output.reset(); });
         for (std::thread &ender : enders)
             ender.join();
+    }
+}
+
+namespace {
+
+using State = SdlSoundOutput::State;
+using Event = SdlSoundOutput::Event;
+
+constexpr State kStates[] = {State::Closed,     State::Open,    State::StandIn,  State::Unanswered,
+                             State::UnansweredStandIn, State::Silent, State::Retrying, State::Quitting};
+constexpr Event kEvents[] = {Event::Opened, Event::OpenedStandIn, Event::NoDevice, Event::LetGo,
+                             Event::GaveUp, Event::Answered,      Event::Wanted,   Event::Quit};
+
+// Given up on: sounds are silent and timed by the clock.
+bool givenUp(State state)
+{
+    return state == State::Unanswered || state == State::UnansweredStandIn || state == State::Silent
+           || state == State::Retrying;
+}
+
+} // namespace
+
+// What a device goes through in the cases the tests on a real server play (tst_pulsesound), event by event.
+void TestSdlSoundOutput::deviceStatesFollowTheDevice_data()
+{
+    QTest::addColumn<QList<Event>>("events");
+    QTest::addColumn<QList<State>>("states"); // after each event, from Closed
+
+    QTest::newRow("a round, idle, the next round")
+        << QList<Event>{Event::Opened, Event::LetGo, Event::Opened}
+        << QList<State>{State::Open, State::Closed, State::Open};
+    QTest::newRow("server gone mid-round, then back")
+        << QList<Event>{Event::Opened, Event::LetGo, Event::OpenedStandIn, Event::LetGo, Event::Opened}
+        << QList<State>{State::Open, State::Closed, State::StandIn, State::Closed, State::Open};
+    QTest::newRow("server stopped mid-round, then going on")
+        << QList<Event>{Event::Opened, Event::GaveUp, Event::Answered}
+        << QList<State>{State::Open, State::Unanswered, State::Open};
+    QTest::newRow("server stopped mid-round, let go while stopped")
+        << QList<Event>{Event::Opened, Event::GaveUp, Event::LetGo, Event::Wanted, Event::Opened}
+        << QList<State>{State::Open, State::Unanswered, State::Silent, State::Retrying, State::Open};
+    QTest::newRow("server stopped before the first sound")
+        << QList<Event>{Event::GaveUp, Event::Wanted, Event::NoDevice, Event::Wanted, Event::Opened}
+        << QList<State>{State::Silent, State::Retrying, State::Silent, State::Retrying, State::Open};
+    QTest::newRow("the late device comes after all") << QList<Event>{Event::GaveUp, Event::Opened}
+                                                    << QList<State>{State::Silent, State::Open};
+    QTest::newRow("only the stand-in while given up")
+        << QList<Event>{Event::GaveUp, Event::Wanted, Event::OpenedStandIn, Event::GaveUp, Event::LetGo}
+        << QList<State>{State::Silent, State::Retrying, State::UnansweredStandIn, State::UnansweredStandIn,
+                        State::Silent};
+    QTest::newRow("no device at all") << QList<Event>{Event::NoDevice, Event::NoDevice}
+                                      << QList<State>{State::Closed, State::Closed};
+    QTest::newRow("destroyed while a device comes up")
+        << QList<Event>{Event::Quit, Event::Opened, Event::LetGo}
+        << QList<State>{State::Quitting, State::Quitting, State::Quitting};
+}
+
+void TestSdlSoundOutput::deviceStatesFollowTheDevice()
+{
+    QFETCH(QList<Event>, events);
+    QFETCH(QList<State>, states);
+    QCOMPARE(events.size(), states.size());
+    State state = State::Closed;
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        state = SdlSoundOutput::next(state, events[i]);
+        QVERIFY2(state == states[i], qPrintable(QStringLiteral("after event %1: state %2, not %3")
+                                                    .arg(i)
+                                                    .arg(int(state))
+                                                    .arg(int(states[i]))));
+    }
+}
+
+// Over every state and event: a given-up device is heard again only once the driver asked for opens
+// one or answers; a lost answer always gives up; letting the device go never leaves it counted open;
+// the end is the end.
+void TestSdlSoundOutput::soundComesBackOnlyWithADevice()
+{
+    for (const State state : kStates) {
+        for (const Event event : kEvents) {
+            const State after = SdlSoundOutput::next(state, event);
+            const QString where = QStringLiteral("state %1, event %2: %3").arg(int(state)).arg(int(event)).arg(int(after));
+            if (givenUp(state) && !givenUp(after) && after != State::Quitting)
+                QVERIFY2(after == State::Open && (event == Event::Opened || event == Event::Answered), qPrintable(where));
+            if (event == Event::GaveUp && state != State::Quitting)
+                QVERIFY2(givenUp(after), qPrintable(where));
+            if (event == Event::LetGo && state != State::Quitting)
+                QVERIFY2(after == State::Closed || after == State::Silent || after == State::Retrying,
+                         qPrintable(where));
+            if (event == Event::Quit || state == State::Quitting)
+                QVERIFY2(after == State::Quitting, qPrintable(where));
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Zandavo developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "machine/gametimer.h"
+#include "system/gametimer.h"
 
 #include <QSocketNotifier>
 #include <QThread>

@@ -1,22 +1,11 @@
 // SPDX-FileCopyrightText: 2026 Zandavo developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "core/platform.h"
+#include "roster/datetext.h"
 
 #include "roster/cp1252.h"
 
-#include <QDateTime>
 #include <QLocale>
-
-qint64 SystemClock::msecsSinceMidnightUtc() const
-{
-    return QDateTime::currentDateTimeUtc().time().msecsSinceStartOfDay();
-}
-
-QString SystemClock::shortDateText() const
-{
-    return dateTextOfTen(QLocale::system(), QDate::currentDate());
-}
 
 namespace {
 
