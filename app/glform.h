@@ -142,7 +142,12 @@ private:
     void playCurrentSound(bool wait, bool inSeries = false);
 
     /// A withdrawal's cheque: the payee's field filled, then the cheque window shown and printed.
-    void printCheque(const Cheque &cheque) override;
+    void printCheque(const Cheque &cheque, Answered answered) override;
+    /// Holds the player's input, with a busy cursor, until the printing system has answered.
+    void waitForCheque();
+    /// What the printing system answered: the panel goes when the cheque was accepted (with a word
+    /// on where it waits, if it does), the reason stays on screen when it was not.
+    void showChequeAnswer(const ChequeAnswer &answer);
 
     Platform m_platform;
     Game *m_game = nullptr;

@@ -18,7 +18,7 @@ set -euo pipefail
 
 play=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libsdl2-dev
+  qt6-base-dev libsdl2-dev libcups2-dev
   fonts-liberation fonts-liberation2 fonts-dejavu-core fonts-urw-base35
 )
 package=(dpkg-dev debhelper file lintian appstream desktop-file-utils)
@@ -28,7 +28,7 @@ test=(
   sox pocketsphinx pocketsphinx-en-us python3
   python3-pyatspi at-spi2-core dbus-daemon
   pulseaudio pulseaudio-utils
-  xdotool
+  xdotool xclip
   openbox x11-utils qt6-gtk-platformtheme qt6ct
   weston qt6-wayland
   reuse "${package[@]}"
