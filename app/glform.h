@@ -19,7 +19,9 @@
 #include <QMainWindow>
 #include <QSet>
 #include <functional>
+#include <optional>
 
+class QEventLoop;
 class TPrintForm;
 class QPushButton;
 
@@ -145,6 +147,8 @@ private:
     void printCheque(const Cheque &cheque, Answered answered) override;
     /// Holds the player's input, with a busy cursor, until the printing system has answered.
     void waitForCheque();
+    /// The game's word that the printing system answered: ends the wait, or shows it at once.
+    void chequeAnswered(const ChequeAnswer &answer);
     /// What the printing system answered: the panel goes when the cheque was accepted (with a word
     /// on where it waits, if it does), the reason stays on screen when it was not.
     void showChequeAnswer(const ChequeAnswer &answer);
@@ -175,6 +179,9 @@ private:
     OnDemand<TPrintForm> m_printForm;
     OnDemand<QWidget> m_infoForm;
     bool m_startedUp = false;
+    /// While a cheque's answer is waited for: the wait, and the answer once it came.
+    QEventLoop *m_chequeWait = nullptr;
+    std::optional<ChequeAnswer> m_chequeAnswer;
 };
 
 /// The recipient this edition of the game is made for.

@@ -47,14 +47,28 @@ void TGlForm::waitForCheque()
     abortgetButton->setEnabled(false);
     getEdit->setReadOnly(true);
     QEventLoop waiting;
-    const QMetaObject::Connection answered = connect(m_game, &Game::chequeAnswered, &waiting, &QEventLoop::quit);
+    m_chequeWait = &waiting;
+    m_chequeAnswer.reset();
     if (m_game->chequePending())
         waiting.exec(QEventLoop::ExcludeUserInputEvents);
-    disconnect(answered);
+    m_chequeWait = nullptr;
     getEdit->setReadOnly(false);
     abortgetButton->setEnabled(true);
     OkgetButton->setEnabled(true);
     QApplication::restoreOverrideCursor();
+    // Told only now, with the window taking input again: a box must not come up under a busy cursor.
+    if (const std::optional<ChequeAnswer> answer = std::exchange(m_chequeAnswer, std::nullopt))
+        showChequeAnswer(*answer);
+}
+
+void TGlForm::chequeAnswered(const ChequeAnswer &answer)
+{
+    if (!m_chequeWait) {
+        showChequeAnswer(answer);
+        return;
+    }
+    m_chequeAnswer = answer;
+    m_chequeWait->quit();
 }
 
 void TGlForm::showChequeAnswer(const ChequeAnswer &answer)

@@ -154,7 +154,7 @@ State CupsChequeSpooler::printerState(http_t *http, const char *uri)
         return state;
     state.state = ippGetInteger(ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM), 0);
     state.reasons = reasonsInWords(response.get(), "printer-state-reasons");
-    state.message = clause(ippGetString(ippFindAttribute(response.get(), "printer-state-message", IPP_TAG_TEXT), 0, nullptr));
+    state.message = clause(ippGetString(ippFindAttribute(response.get(), "printer-state-message", IPP_TAG_ZERO), 0, nullptr));
     return state;
 }
 
@@ -163,14 +163,15 @@ State CupsChequeSpooler::jobState(http_t *http, const char *uri, int job)
     ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
-    static const char *const Wanted[] = {"job-state", "job-state-reasons"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, Wanted);
+    static const char *const Wanted[] = {"job-state", "job-state-reasons", "job-printer-state-message"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, Wanted);
     const Ipp response(cupsDoRequest(http, request, "/"));
     State state;
     if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING)
         return state;
     state.state = ippGetInteger(ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM), 0);
     state.reasons = reasonsInWords(response.get(), "job-state-reasons");
+    state.message = clause(ippGetString(ippFindAttribute(response.get(), "job-printer-state-message", IPP_TAG_ZERO), 0, nullptr));
     return state;
 }
 
@@ -283,6 +284,17 @@ ChequeAnswer CupsChequeSpooler::submit(const QImage &image, int screenDpi)
         return ChequeAnswer::accepted(job);
     const State jobNow = jobState(http, uri, job);
     const State printerNow = m_timedOut ? State{} : printerState(http, uri);
+    if (jobNow.state == IPP_JSTATE_ABORTED || jobNow.state == IPP_JSTATE_CANCELED) {
+        // Given up already (the scheduler could not open a file device, say): no cheque comes out
+        // of it, so none is paid.
+        const QString message = !jobNow.message.isEmpty() ? jobNow.message : printerNow.message;
+        QString said = QStringLiteral("The printer \"%1\" did not print the cheque: the printing system gave up job %2")
+                           .arg(printer)
+                           .arg(job);
+        if (!message.isEmpty())
+            said += QStringLiteral(" (%1)").arg(message);
+        return ChequeAnswer::refused(said + QStringLiteral(". No cheque was printed and nothing was withdrawn"));
+    }
     QStringList why;
     if (printerNow.state == IPP_PSTATE_STOPPED)
         why << QStringLiteral("the printer is stopped");
@@ -296,14 +308,20 @@ ChequeAnswer CupsChequeSpooler::submit(const QImage &image, int screenDpi)
     for (const QString &reason : jobNow.reasons)
         if (!details.contains(reason))
             details << reason;
-    if (!printerNow.message.isEmpty())
-        details << QStringLiteral("\"%1\"").arg(printerNow.message);
+    for (const QString &message : {printerNow.message, jobNow.message})
+        if (!message.isEmpty() && !details.contains(QStringLiteral("\"%1\"").arg(message)))
+            details << QStringLiteral("\"%1\"").arg(message);
     QString notice = QStringLiteral("The cheque (job %1) waits in the queue of the printer \"%2\": %3")
                          .arg(job)
                          .arg(printer, why.join(QStringLiteral(" and ")));
     if (!details.isEmpty())
         notice += QStringLiteral(" (%1)").arg(details.join(QStringLiteral("; ")));
-    notice += QStringLiteral(". It comes out once the printer prints again.");
+    if (printerNow.state == IPP_PSTATE_STOPPED)
+        notice += QStringLiteral(". It comes out once the printer is started again.");
+    else if (jobNow.state == IPP_JSTATE_HELD)
+        notice += QStringLiteral(". It comes out once the job is released.");
+    else
+        notice += QStringLiteral(". It comes out once the job is restarted.");
     return ChequeAnswer::accepted(job, notice);
 }
 

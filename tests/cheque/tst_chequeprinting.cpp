@@ -113,7 +113,8 @@ private slots:
     void withoutThePrintingModuleNothingIsPaidOut();
     void queueStates_data();
     void queueStates();
-    void failingDeviceKeepsTheChequeInTheQueue();
+    void failingDevice_data();
+    void failingDevice();
     void pausedSchedulerIsNoAnswer();
     void refusedChequeOnTheDesktop();
     void noSchedulerNothingIsPaidOut();
@@ -477,28 +478,50 @@ void ChequePrintingTest::queueStates()
         QVERIFY(!QFileInfo::exists(out));
 }
 
-void ChequePrintingTest::failingDeviceKeepsTheChequeInTheQueue()
+void ChequePrintingTest::failingDevice_data()
 {
-    // The device cannot be written (its folder is missing): the job is accepted and paid, then the
-    // printer stops with the job in its queue, and the next cheque tells where it waits.
-    const QString queue = QStringLiteral("broken");
-    const QString out = m_dir.filePath(QStringLiteral("missing/broken.pdf"));
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QString>("balance");
+    QTest::addColumn<QStringList>("errorSays");
+    QTest::addColumn<QStringList>("messageSays");
+    QTest::addColumn<int>("waiting");
+
+    // The scheduler cannot open the device (its folder is missing) and stops the job: the cheque
+    // waits in the queue, so it is paid, and the player is told where it is and why.
+    QTest::newRow("job stopped: paid, the cheque waits")
+        << "broken" << "200" << QStringList()
+        << QStringList{"waits in the queue of the printer \"broken\": the job is stopped", "once the job is restarted"}
+        << 1;
+}
+
+void ChequePrintingTest::failingDevice()
+{
+    QFETCH(QString, queue);
+    QFETCH(QString, balance);
+    QFETCH(QStringList, errorSays);
+    QFETCH(QStringList, messageSays);
+    QFETCH(int, waiting);
+    const QString out = m_dir.filePath(QStringLiteral("missing/") + queue + QStringLiteral(".pdf"));
     addDefaultQueue(queue, QStringLiteral("file://") + out);
 
-    const Outcome first = withdraw(QStringLiteral("50"));
-    QCOMPARE(first.errors, QStringList());
-    QCOMPARE(first.balance, QStringLiteral("200"));
-    QVERIFY(!first.panelOpen);
-    QTRY_VERIFY_WITH_TIMEOUT(run(QStringLiteral("lpstat"), {"-p", queue}).contains(QStringLiteral("disabled")), 20000);
-    QCOMPARE(openJobs(queue).size(), 1);
-
-    const Outcome second = withdraw(QStringLiteral("30"));
-    QCOMPARE(second.errors, QStringList());
-    QCOMPARE(second.balance, QStringLiteral("220"));
-    QCOMPARE(second.messages.size(), 1);
-    QVERIFY2(second.messages.front().contains(QStringLiteral("waits in the queue of the printer \"broken\": the printer is stopped")),
-             qPrintable(second.messages.front()));
-    QCOMPARE(openJobs(queue).size(), 2);
+    const Outcome outcome = withdraw(QStringLiteral("50"));
+    const auto holdsAll = [](const QStringList &boxes, const QStringList &says) {
+        if (says.isEmpty())
+            return boxes.isEmpty();
+        if (boxes.size() != 1)
+            return false;
+        for (const QString &part : says)
+            if (!boxes.front().contains(part))
+                return false;
+        return true;
+    };
+    QVERIFY2(holdsAll(outcome.errors, errorSays), qPrintable(outcome.errors.join(QLatin1Char('|'))));
+    QVERIFY2(holdsAll(outcome.messages, messageSays), qPrintable(outcome.messages.join(QLatin1Char('|'))));
+    QCOMPARE(outcome.balance, balance);
+    const bool paid = balance != QStringLiteral("250");
+    QCOMPARE(outcome.panelOpen, !paid);
+    QCOMPARE(openJobs(queue).size(), waiting);
+    QCOMPARE(allJobs(queue).size(), 1);
     QVERIFY(!QFileInfo::exists(out));
     run(QStringLiteral("cancel"), {"-a", queue});
 }
@@ -598,7 +621,9 @@ void ChequePrintingTest::refusedChequeOnTheDesktop()
     gameEnv.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
     Child game(gameEnv);
     game.setWorkingDirectory(gameDir.path());
-    game.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Every error box is also written on standard error (the launcher's log): that is where the
+    // test reads the box's text.
+    game.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     game.start(QStringLiteral(ZANDAVO_GAME), {});
     QVERIFY(game.waitForStarted());
     const QString window = onDisplay(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--name", "^Zandavo 3.0$"}, &ok)
@@ -677,23 +702,28 @@ void ChequePrintingTest::refusedChequeOnTheDesktop()
     onDisplay(QStringLiteral("xdotool"), {"type", "--delay", "50", "40"});
     click(96 + 152 + 20, 112 + 32 + 12); // OK
 
-    // The error box: its text, copied as a player copies it.
-    const QString box = onDisplay(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--name", "^Zandavo$"}, &ok)
-                            .section(QLatin1Char('\n'), 0, 0);
-    QVERIFY2(ok && !box.isEmpty(), "no box came up");
-    onDisplay(QStringLiteral("xdotool"), {"windowactivate", "--sync", box});
-    forget();
-    keys({"ctrl+c"});
-    const QString text = copied();
+    // The error box comes up, and says why.
+    QString box;
+    QTRY_VERIFY_WITH_TIMEOUT(!(box = onDisplay(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Zandavo$"})
+                                         .section(QLatin1Char('\n'), 0, 0))
+                                  .isEmpty(),
+                             60000);
+    QString text;
+    QTRY_VERIFY_WITH_TIMEOUT((text += QString::fromLocal8Bit(game.readAllStandardError())).contains(QLatin1String("zandavo: ")), 30000);
     for (const char *part : {"The printer \"desk\" did not take the cheque", "not accepting jobs", "locked for the night",
                              "No cheque was printed and nothing was withdrawn."})
         QVERIFY2(text.contains(QLatin1String(part)), qPrintable(text));
+    // Closed with Return once it has the keyboard.
+    QTRY_VERIFY_WITH_TIMEOUT((onDisplay(QStringLiteral("xdotool"), {"windowactivate", box}),
+                              onDisplay(QStringLiteral("xdotool"), {"getactivewindow"}) == box),
+                             30000);
     keys({"Return"});
     QTRY_VERIFY_WITH_TIMEOUT(onDisplay(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Zandavo$"}).isEmpty(), 30000);
 
     // The money stays, and no job was made.
     QCOMPARE(balanceShown(), QStringLiteral("250"));
-    keys({"alt"});
+    // Keys pressed by accident change nothing.
+    keys({"Escape"});
     keys({"F10"});
     keys({"Escape"});
     QCOMPARE(balanceShown(), QStringLiteral("250"));
