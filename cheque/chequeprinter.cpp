@@ -63,9 +63,9 @@ void SystemChequePrinter::print(const QImage &image, int screenDpi, Answered ans
             throw EPrinterError(QStringLiteral("Printing is not available: the printing module %1 cannot be loaded (%2)")
                                     .arg(QLatin1String(kFileName), failure));
     }
+    // The game asks again only after the last answer came, so the last worker has done its work
+    // and at most is still returning.
     if (m_worker) {
-        if (!m_worker->isFinished())
-            throw EPrinterError(QStringLiteral("The last cheque is still on its way to the printer"));
         m_worker->wait();
         delete m_worker;
         m_worker = nullptr;

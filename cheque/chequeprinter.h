@@ -54,7 +54,7 @@ public:
     /// Waits for a cheque on its way (each of its waits is bounded); its answer is dropped.
     ~SystemChequePrinter() override;
 
-    /// Also throws EPrinterError when the module cannot be loaded, or while a cheque is on its way.
+    /// Also throws EPrinterError when the module cannot be loaded.
     void print(const QImage &image, int screenDpi, Answered answered) override;
 
     /// Where to look for the module: $ZANDAVO_PRINT_MODULE, beside the program, and the build tree.
