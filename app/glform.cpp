@@ -65,6 +65,7 @@ TGlForm::TGlForm(const Platform &platform, QWidget *parent)
     connectHandlers();
     connectRoster();
     connectMachine();
+    connect(m_game, &Game::chequeAnswered, this, &TGlForm::chequeAnswered);
 
     // Restored, the window lies at 44, 131 with an outer size of 1036 x 780; it is shown maximised.
     controls::placeByFrame(this, QRect(44, 131, 1036, 780));

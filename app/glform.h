@@ -20,7 +20,9 @@
 #include <QMainWindow>
 #include <QSet>
 #include <functional>
+#include <optional>
 
+class QEventLoop;
 class TPrintForm;
 class QPushButton;
 
@@ -140,7 +142,14 @@ private:
     bool handleKey(QKeyEvent *key);
 
     /// A withdrawal's cheque: the payee's field filled, then the cheque window shown and printed.
-    void printCheque(const Cheque &cheque) override;
+    void printCheque(const Cheque &cheque, Answered answered) override;
+    /// Holds the player's input, with a busy cursor, until the printing system has answered.
+    void waitForCheque();
+    /// The game's word that the printing system answered: ends the wait, or shows it at once.
+    void chequeAnswered(const ChequeAnswer &answer);
+    /// What the printing system answered: the panel goes when the cheque was accepted (with a word
+    /// on where it waits, if it does), the reason stays on screen when it was not.
+    void showChequeAnswer(const ChequeAnswer &answer);
 
     Platform m_platform;
     Game *m_game = nullptr;
@@ -167,6 +176,9 @@ private:
     OnDemand<TPrintForm> m_printForm;
     OnDemand<QWidget> m_infoForm;
     bool m_startedUp = false;
+    /// While a cheque's answer is waited for: the wait, and the answer once it came.
+    QEventLoop *m_chequeWait = nullptr;
+    std::optional<ChequeAnswer> m_chequeAnswer;
 };
 
 /// The recipient this edition of the game is made for.

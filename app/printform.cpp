@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QShowEvent>
 
 using namespace controls;
@@ -56,22 +57,48 @@ TPrintForm::TPrintForm(TGlForm *glForm, ChequePrinter *printer)
     setGeometry(107, 100, 448, 285);
 }
 
-void TPrintForm::showCheque(const Cheque &cheque)
+void TPrintForm::showCheque(const Cheque &cheque, ChequeOutput::Answered answered)
 {
     m_cheque = cheque;
+    m_answered = std::move(answered);
     // Shown again while still up from the last cheque: take it down first so this one is printed.
     if (isVisible()) {
         Timer->setEnabled(false);
         hide();
     }
     m_printError.reset();
+    m_earlyAnswer.reset();
+    m_showing = true;
     show();
+    m_showing = false;
     if (m_printError) {
         const EPrinterError error = *m_printError;
         m_printError.reset();
+        m_answered = nullptr;
         hide();
         throw error;
     }
+    if (m_earlyAnswer) {
+        const ChequeAnswer early = *m_earlyAnswer;
+        m_earlyAnswer.reset();
+        answer(early);
+    }
+}
+
+void TPrintForm::answer(const ChequeAnswer &answer)
+{
+    if (m_showing) {
+        m_earlyAnswer = answer;
+        return;
+    }
+    // Accepted: up for a moment, as a printed cheque always was. Otherwise no cheque exists and
+    // the window goes at once.
+    if (answer.outcome == ChequeAnswer::Outcome::Accepted)
+        Timer->setEnabled(true);
+    else
+        hide();
+    if (const ChequeOutput::Answered answered = std::exchange(m_answered, nullptr))
+        answered(answer);
 }
 
 void TPrintForm::showEvent(QShowEvent *event)
@@ -102,8 +129,10 @@ void TPrintForm::FormShow(QObject *)
     image.setDotsPerMeterX(qRound(ScreenDpi / 0.0254));
     image.setDotsPerMeterY(qRound(ScreenDpi / 0.0254));
     render(&image);
-    m_printer->print(image, ScreenDpi);
-    Timer->setEnabled(true);
+    m_printer->print(image, ScreenDpi, [window = QPointer<TPrintForm>(this)](const ChequeAnswer &answer) {
+        if (window)
+            window->answer(answer);
+    });
 }
 
 void TPrintForm::TimerTimer(QObject *)

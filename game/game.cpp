@@ -129,7 +129,22 @@ withdrawal::Verdict Game::withdraw(const QString &typed)
     const withdrawal::Verdict verdict = m_machine.checkWithdrawal(amount);
     if (verdict != withdrawal::Verdict::Allowed)
         return verdict;
-    // No cheque, no withdrawal: the money is taken only once the cheque is out.
-    m_cheques.printCheque({m_roster.playerName(), typed, m_clock.shortDateText()});
-    return m_machine.withdraw(amount);
+    if (m_chequePending)
+        throw EPrinterError(QStringLiteral("The last cheque is still on its way to the printer"));
+    // No cheque, no withdrawal: the money is taken only once the printing system holds the cheque
+    // as a job. Until it answers, the window holds the player's input.
+    m_chequePending = true;
+    try {
+        m_cheques.printCheque({m_roster.playerName(), typed, m_clock.shortDateText()},
+                              [this, amount](const ChequeAnswer &answer) {
+                                  m_chequePending = false;
+                                  if (answer.outcome == ChequeAnswer::Outcome::Accepted)
+                                      m_machine.withdraw(amount);
+                                  emit chequeAnswered(answer);
+                              });
+    } catch (...) {
+        m_chequePending = false;
+        throw;
+    }
+    return withdrawal::Verdict::Allowed;
 }

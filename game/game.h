@@ -10,6 +10,7 @@
 // the machine and the roster (their signals, the list) but changes them only through these calls
 // and the machine's own round.
 
+#include "core/chequeoutput.h"
 #include "machine/machine.h"
 #include "machine/withdrawal.h"
 #include "roster/roster.h"
@@ -18,7 +19,6 @@
 #include <QString>
 #include <cstdint>
 
-class ChequeOutput;
 class Clock;
 class Ticker;
 
@@ -108,10 +108,19 @@ public:
     // Money out.
 
     /// Takes the typed amount out of the balance, paid as a cheque. Throws EConvertError when the
-    /// text is no whole number. A refused amount changes nothing; an allowed one is printed first,
-    /// then taken: a cheque that cannot be printed (EPrinterError) leaves the balance as it was,
-    /// and the balance changes once, when the cheque is out.
+    /// text is no whole number. A refused amount changes nothing; an allowed one goes to the printer
+    /// first and is taken only once the printing system has accepted the cheque as a job: the
+    /// answer comes through chequeAnswered, maybe before this returns, with the balance already
+    /// reduced when it was accepted. A cheque that cannot be handed over (EPrinterError), is refused
+    /// or gets no answer leaves the balance as it was; the balance changes once. Throws
+    /// EPrinterError, changing nothing, while the last cheque still waits for its answer.
     withdrawal::Verdict withdraw(const QString &typed);
+    /// A cheque handed over whose answer has not come yet.
+    bool chequePending() const { return m_chequePending; }
+
+signals:
+    /// The printing system's answer to the last withdrawal's cheque.
+    void chequeAnswered(const ChequeAnswer &answer);
 
 private:
     const Clock &m_clock;
@@ -119,4 +128,5 @@ private:
     Machine m_machine;
     Roster m_roster;
     QString m_renameName;
+    bool m_chequePending = false;
 };

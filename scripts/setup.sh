@@ -20,7 +20,7 @@ set -euo pipefail
 
 play=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libsdl2-dev libxcb1-dev
+  qt6-base-dev libsdl2-dev libxcb1-dev libcups2-dev
   fonts-liberation fonts-liberation2 fonts-dejavu-core fonts-urw-base35
 )
 package=(dpkg-dev debhelper file lintian appstream desktop-file-utils)
@@ -30,7 +30,7 @@ test=(
   sox pocketsphinx pocketsphinx-en-us python3
   python3-pyatspi python3-xlib at-spi2-core dbus-daemon
   pulseaudio pulseaudio-utils
-  xdotool x11-xkb-utils libxcb1-dev
+  xdotool x11-xkb-utils libxcb1-dev xclip
   openbox x11-utils qt6-gtk-platformtheme qt6ct
   weston qt6-wayland mutter kwin-wayland sway xwayland imagemagick
   reuse "${package[@]}"

@@ -9,7 +9,9 @@
 #include "chequehelpers.h"
 #include "support/skip.h"
 #include "system/gametimer.h"
+#include "support/storedplayers.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -18,6 +20,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <signal.h>
 #include <grp.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -109,6 +112,13 @@ private slots:
     void chequeArrivesAsOnePageAtTheTopLeft();
     void queueWithoutDefaultIsNoPrinter();
     void withoutThePrintingModuleNothingIsPaidOut();
+    void queueStates_data();
+    void queueStates();
+    void failingDevice_data();
+    void failingDevice();
+    void pausedSchedulerIsNoAnswer();
+    void refusedChequeOnTheDesktop();
+    void noSchedulerNothingIsPaidOut();
 
 private:
     QString tool(const QString &name) const;
@@ -122,7 +132,14 @@ private:
         QString balance;
         bool panelOpen;
         bool chequeUp;
+        QStringList messages;
     };
+    /// A queue of the cheque printer's description writing to device, made the default.
+    void addDefaultQueue(const QString &queue, const QString &device);
+    /// The queue's jobs that are not completed (lpstat -o), one line each.
+    QStringList openJobs(const QString &queue);
+    /// Every job the queue ever had, completed, cancelled and aborted ones too.
+    QStringList allJobs(const QString &queue);
     Outcome withdraw(const QString &amount, const QStringList &printModules = SystemChequePrinter::candidates());
 
     QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/zandavo-cups-XXXXXX")};
@@ -244,7 +261,8 @@ ChequePrintingTest::Outcome ChequePrintingTest::withdraw(const QString &amount, 
     form.ui().GetBitBtn->click();
     form.ui().getEdit->setText(amount);
     form.ui().OkgetButton->click();
-    const Outcome outcome{game.dialogs.errors, form.ui().PunkteEdit->text(), form.ui().getPanel->isVisible(), cheque.isVisible()};
+    const Outcome outcome{game.dialogs.errors, form.ui().PunkteEdit->text(), form.ui().getPanel->isVisible(),
+                          cheque.isVisible(), game.dialogs.messages};
     if (cheque.Timer->enabled())
         ui::tick(cheque.Timer);
     return outcome;
@@ -367,6 +385,367 @@ void ChequePrintingTest::withoutThePrintingModuleNothingIsPaidOut()
     QVERIFY(outcome.panelOpen);
     QVERIFY(!outcome.chequeUp);
     QVERIFY(!QFileInfo::exists(out));
+}
+
+void ChequePrintingTest::addDefaultQueue(const QString &queue, const QString &device)
+{
+    const QString ppd = m_dir.filePath(queue + QStringLiteral(".ppd"));
+    QVERIFY(writeFile(ppd, QString::fromLatin1(ChequePpd).arg(QStringLiteral("18 36 577 806")).toLatin1()));
+    bool ok = false;
+    QString said = run(QStringLiteral("lpadmin"), {"-p", queue, "-v", device, "-P", ppd, "-E"}, &ok);
+    QVERIFY2(ok, qPrintable(said));
+    said = run(QStringLiteral("lpadmin"), {"-d", queue}, &ok);
+    QVERIFY2(ok, qPrintable(said));
+}
+
+QStringList ChequePrintingTest::openJobs(const QString &queue)
+{
+    return run(QStringLiteral("lpstat"), {"-W", "not-completed", "-o", queue}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList ChequePrintingTest::allJobs(const QString &queue)
+{
+    return run(QStringLiteral("lpstat"), {"-W", "all", "-o", queue}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void ChequePrintingTest::queueStates_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QStringList>("change"); // a client tool and its arguments, run on the queue
+    QTest::addColumn<QString>("balance");
+    QTest::addColumn<QStringList>("errorSays");   // the one error box holds all these
+    QTest::addColumn<QStringList>("messageSays"); // the one plain box holds all these
+    QTest::addColumn<int>("waiting");              // jobs left in the queue
+    QTest::addColumn<bool>("printed");             // the cheque reached the device
+
+    QTest::newRow("accepting: printed and paid")
+        << "open" << QStringList() << "200" << QStringList() << QStringList() << 0 << true;
+    // cupsreject: Create-Job is refused; nothing may be taken, and the player learns why.
+    QTest::newRow("not accepting jobs: nothing taken")
+        << "closed" << QStringList{"cupsreject", "-r", "out of cheque paper"} << "250"
+        << QStringList{"The printer \"closed\" did not take the cheque", "not accepting jobs", "out of cheque paper",
+                       "nothing was withdrawn"}
+        << QStringList() << 0 << false;
+    // cupsdisable: the job is made and the cheque exists, waiting: paid, and the player is told where.
+    QTest::newRow("stopped: paid, the cheque waits")
+        << "halted" << QStringList{"cupsdisable", "-r", "paper jam at the cheque slot"} << "200" << QStringList()
+        << QStringList{"waits in the queue of the printer \"halted\"", "the printer is stopped",
+                       "paper jam at the cheque slot"}
+        << 1 << false;
+}
+
+void ChequePrintingTest::queueStates()
+{
+    QFETCH(QString, queue);
+    QFETCH(QStringList, change);
+    QFETCH(QString, balance);
+    QFETCH(QStringList, errorSays);
+    QFETCH(QStringList, messageSays);
+    QFETCH(int, waiting);
+    QFETCH(bool, printed);
+    const QString out = m_dir.filePath(queue + QStringLiteral(".pdf"));
+    addDefaultQueue(queue, QStringLiteral("file://") + out);
+    if (!change.isEmpty()) {
+        bool ok = false;
+        const QString tool = change.takeFirst();
+        const QString said = run(tool, change << queue, &ok);
+        QVERIFY2(ok, qPrintable(said));
+    }
+
+    const Outcome outcome = withdraw(QStringLiteral("50"));
+
+    const auto holdsAll = [](const QStringList &boxes, const QStringList &says) {
+        if (says.isEmpty())
+            return boxes.isEmpty();
+        if (boxes.size() != 1)
+            return false;
+        for (const QString &part : says)
+            if (!boxes.front().contains(part, Qt::CaseInsensitive))
+                return false;
+        return true;
+    };
+    QVERIFY2(holdsAll(outcome.errors, errorSays), qPrintable(outcome.errors.join(QLatin1Char('|'))));
+    QVERIFY2(holdsAll(outcome.messages, messageSays), qPrintable(outcome.messages.join(QLatin1Char('|'))));
+    QCOMPARE(outcome.balance, balance);
+    const bool paid = balance != QStringLiteral("250");
+    QCOMPARE(outcome.panelOpen, !paid);
+    QCOMPARE(outcome.chequeUp, paid);
+    if (printed)
+        QTRY_VERIFY_WITH_TIMEOUT(openJobs(queue).isEmpty() && QFileInfo(out).size() > 0, 20000);
+    QCOMPARE(openJobs(queue).size(), waiting);
+    // A refused cheque leaves no job behind at all; a paid one is exactly one job.
+    QCOMPARE(allJobs(queue).size(), paid ? 1 : 0);
+    if (!printed)
+        QVERIFY(!QFileInfo::exists(out));
+}
+
+void ChequePrintingTest::failingDevice_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QString>("balance");
+    QTest::addColumn<QStringList>("errorSays");
+    QTest::addColumn<QStringList>("messageSays");
+    QTest::addColumn<int>("waiting");
+
+    // The scheduler cannot open the device (its folder is missing) and stops the job: the cheque
+    // waits in the queue, so it is paid, and the player is told where it is and why.
+    QTest::newRow("job stopped: paid, the cheque waits")
+        << "broken" << "200" << QStringList()
+        << QStringList{"waits in the queue of the printer \"broken\": the job is stopped", "once the job is restarted"}
+        << 1;
+}
+
+void ChequePrintingTest::failingDevice()
+{
+    QFETCH(QString, queue);
+    QFETCH(QString, balance);
+    QFETCH(QStringList, errorSays);
+    QFETCH(QStringList, messageSays);
+    QFETCH(int, waiting);
+    const QString out = m_dir.filePath(QStringLiteral("missing/") + queue + QStringLiteral(".pdf"));
+    addDefaultQueue(queue, QStringLiteral("file://") + out);
+
+    const Outcome outcome = withdraw(QStringLiteral("50"));
+    const auto holdsAll = [](const QStringList &boxes, const QStringList &says) {
+        if (says.isEmpty())
+            return boxes.isEmpty();
+        if (boxes.size() != 1)
+            return false;
+        for (const QString &part : says)
+            if (!boxes.front().contains(part))
+                return false;
+        return true;
+    };
+    QVERIFY2(holdsAll(outcome.errors, errorSays), qPrintable(outcome.errors.join(QLatin1Char('|'))));
+    QVERIFY2(holdsAll(outcome.messages, messageSays), qPrintable(outcome.messages.join(QLatin1Char('|'))));
+    QCOMPARE(outcome.balance, balance);
+    const bool paid = balance != QStringLiteral("250");
+    QCOMPARE(outcome.panelOpen, !paid);
+    QCOMPARE(openJobs(queue).size(), waiting);
+    QCOMPARE(allJobs(queue).size(), 1);
+    QVERIFY(!QFileInfo::exists(out));
+    run(QStringLiteral("cancel"), {"-a", queue});
+}
+
+void ChequePrintingTest::pausedSchedulerIsNoAnswer()
+{
+    const QString queue = QStringLiteral("frozen");
+    const QString out = m_dir.filePath(queue + QStringLiteral(".pdf"));
+    addDefaultQueue(queue, QStringLiteral("file://") + out);
+
+    // The scheduler stops answering: the game waits its deadline, says so and takes nothing.
+    QVERIFY(::kill(pid_t(m_cupsd.processId()), SIGSTOP) == 0);
+    const Outcome outcome = withdraw(QStringLiteral("50"));
+    QVERIFY(::kill(pid_t(m_cupsd.processId()), SIGCONT) == 0);
+
+    QCOMPARE(outcome.errors.size(), 1);
+    QVERIFY2(outcome.errors.front().startsWith(QLatin1String("The printing system does not answer")),
+             qPrintable(outcome.errors.front()));
+    QVERIFY(outcome.errors.front().contains(QLatin1String("nothing was withdrawn")));
+    QCOMPARE(outcome.balance, QStringLiteral("250"));
+    QVERIFY(outcome.panelOpen);
+    QVERIFY(!outcome.chequeUp);
+    // Woken again, the scheduler holds no job of the game's and has printed nothing.
+    QTRY_VERIFY_WITH_TIMEOUT(run(QStringLiteral("lpstat"), {"-r"}).contains(QStringLiteral("scheduler is running")), 20000);
+    QCOMPARE(allJobs(queue), QStringList());
+    QVERIFY(!QFileInfo::exists(out));
+}
+
+namespace {
+
+/// A program of the test's own on the virtual display; killed with the test.
+struct Child : QProcess {
+    explicit Child(const QProcessEnvironment &env)
+    {
+        setProcessEnvironment(env);
+        setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    }
+    ~Child() override
+    {
+        if (state() != NotRunning) {
+            terminate();
+            if (!waitForFinished(10000)) {
+                kill();
+                waitForFinished(5000);
+            }
+        }
+    }
+};
+
+} // namespace
+
+void ChequePrintingTest::refusedChequeOnTheDesktop()
+{
+    // The real game on a virtual X server with a window manager, driven by real clicks and keys:
+    // a withdrawal on a printer that does not accept jobs shows why, and the money stays.
+    for (const char *name : {"Xvfb", "openbox", "xdotool", "xclip", "xprop", "import"})
+        if (tool(QString::fromLatin1(name)).isEmpty())
+            QSKIP(qPrintable(QStringLiteral("%1 is not installed (bash scripts/setup.sh test)").arg(QLatin1String(name))));
+    const QString queue = QStringLiteral("desk");
+    const QString out = m_dir.filePath(queue + QStringLiteral(".pdf"));
+    addDefaultQueue(queue, QStringLiteral("file://") + out);
+    bool ok = false;
+    QString said = run(QStringLiteral("cupsreject"), {"-r", "locked for the night", queue}, &ok);
+    QVERIFY2(ok, qPrintable(said));
+
+    QTemporaryDir gameDir;
+    QVERIFY(gameDir.isValid());
+    QVERIFY(writeFile(gameDir.filePath(QStringLiteral("sav")), rosterFileOf({player(QStringLiteral("Ann"), 250)})));
+    QVERIFY(QFile::link(QStringLiteral(ZANDAVO_SOURCE_DIR "/assets/data"), gameDir.filePath(QStringLiteral("data"))));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("XAUTHORITY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    Child xvfb(env);
+    xvfb.start(tool(QStringLiteral("Xvfb")), {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-ac"});
+    QVERIFY(xvfb.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(xvfb.canReadLine() || xvfb.state() == QProcess::NotRunning, 30000);
+    const QString display = QLatin1Char(':') + QString::fromLatin1(xvfb.readLine()).trimmed();
+    QVERIFY2(display.size() > 1, "Xvfb named no display");
+    env.insert(QStringLiteral("DISPLAY"), display);
+    const auto onDisplay = [&](const QString &name, const QStringList &args, bool *good = nullptr) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(tool(name), args);
+        const bool done = p.waitForFinished(60000);
+        if (good)
+            *good = done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    };
+    Child wm(env);
+    wm.start(tool(QStringLiteral("openbox")), {});
+    QTRY_VERIFY_WITH_TIMEOUT(onDisplay(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains(QStringLiteral("window id")), 30000);
+
+    QProcessEnvironment gameEnv = env;
+    gameEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    gameEnv.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+    gameEnv.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+    Child game(gameEnv);
+    game.setWorkingDirectory(gameDir.path());
+    // Every error box is also written on standard error (the launcher's log): that is where the
+    // test reads the box's text.
+    game.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    game.start(QStringLiteral(ZANDAVO_GAME), {});
+    QVERIFY(game.waitForStarted());
+    const QString window = onDisplay(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--name", "^Zandavo 3.0$"}, &ok)
+                               .section(QLatin1Char('\n'), 0, 0);
+    QVERIFY2(ok && !window.isEmpty(), "the game's window did not come up");
+
+    // Where the client area lies on the screen: the window's inside, below its menu bar, found as
+    // the top of the player panel (silver, at 8, 128 of the client area, 297 high).
+    QPoint client;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const QString geometry = onDisplay(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", window});
+            const int x = geometry.section(QStringLiteral("X="), 1).section(QLatin1Char('\n'), 0, 0).toInt();
+            const int y = geometry.section(QStringLiteral("Y="), 1).section(QLatin1Char('\n'), 0, 0).toInt();
+            const QString shot = m_dir.filePath(QStringLiteral("desk.png"));
+            onDisplay(QStringLiteral("import"), {"-window", "root", shot});
+            const QImage screen(shot);
+            if (screen.isNull())
+                return false;
+            const int column = x + 8 + 5;
+            int run = 0;
+            for (int row = y; row < qMin(screen.height(), y + 600); ++row) {
+                run = screen.pixelColor(column, row) == QColor(0xc0, 0xc0, 0xc0) ? run + 1 : 0;
+                if (run == 250) {
+                    client = QPoint(x, row - 249 - 128);
+                    return true;
+                }
+            }
+            return false;
+        }(),
+        30000);
+    const auto click = [&](int cx, int cy) {
+        bool good = false;
+        onDisplay(QStringLiteral("xdotool"), {"mousemove", "--sync", QString::number(client.x() + cx), QString::number(client.y() + cy), "click", "1"}, &good);
+        QVERIFY(good);
+    };
+    const auto keys = [&](const QStringList &args) {
+        bool good = false;
+        onDisplay(QStringLiteral("xdotool"), QStringList{"key", "--clearmodifiers"} + args, &good);
+        QVERIFY(good);
+    };
+    const auto clipboard = [&] { return onDisplay(QStringLiteral("xclip"), {"-o", "-selection", "clipboard"}); };
+    // The clipboard is emptied first (xclip holds "-" until someone copies), so what is read is
+    // what the game copied just now. The game handles the clicks and keys in the order they came.
+    const auto forget = [&] {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(tool(QStringLiteral("xclip")), {"-i", "-selection", "clipboard"});
+        p.write("-");
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(20000));
+    };
+    const auto copied = [&] {
+        // A generous deadline for a busy machine; what counts is what comes.
+        const QDeadlineTimer deadline(30000);
+        QString text = clipboard();
+        while (text == QStringLiteral("-") && !deadline.hasExpired()) {
+            QTest::qWait(50);
+            text = clipboard();
+        }
+        return text;
+    };
+    const auto balanceShown = [&] {
+        forget();
+        click(504, 226); // the money field
+        keys({"ctrl+a", "ctrl+c"});
+        return copied();
+    };
+
+    click(24 + 60, 70 + 128 + 10); // Ann, the first line of the player list
+    click(404, 128 + 126 + 20);    // "load player"
+    QTRY_COMPARE_WITH_TIMEOUT(balanceShown(), QStringLiteral("250"), 30000);
+    click(565, 108); // "Get dollars"
+    // Keys pressed by accident on the panel change nothing.
+    keys({"Escape"});
+    onDisplay(QStringLiteral("xdotool"), {"type", "--delay", "50", "40"});
+    click(96 + 152 + 20, 112 + 32 + 12); // OK
+
+    // The error box comes up, and says why.
+    QString box;
+    QTRY_VERIFY_WITH_TIMEOUT(!(box = onDisplay(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Zandavo$"})
+                                         .section(QLatin1Char('\n'), 0, 0))
+                                  .isEmpty(),
+                             60000);
+    QString text;
+    QTRY_VERIFY_WITH_TIMEOUT((text += QString::fromLocal8Bit(game.readAllStandardError())).contains(QLatin1String("zandavo: ")), 30000);
+    for (const char *part : {"The printer \"desk\" did not take the cheque", "not accepting jobs", "locked for the night",
+                             "No cheque was printed and nothing was withdrawn."})
+        QVERIFY2(text.contains(QLatin1String(part)), qPrintable(text));
+    // Closed with Return once it has the keyboard.
+    QTRY_VERIFY_WITH_TIMEOUT((onDisplay(QStringLiteral("xdotool"), {"windowactivate", box}),
+                              onDisplay(QStringLiteral("xdotool"), {"getactivewindow"}) == box),
+                             30000);
+    keys({"Return"});
+    QTRY_VERIFY_WITH_TIMEOUT(onDisplay(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Zandavo$"}).isEmpty(), 30000);
+
+    // The money stays, and no job was made.
+    QCOMPARE(balanceShown(), QStringLiteral("250"));
+    // Keys pressed by accident change nothing.
+    keys({"Escape"});
+    keys({"F10"});
+    keys({"Escape"});
+    QCOMPARE(balanceShown(), QStringLiteral("250"));
+    QCOMPARE(allJobs(queue), QStringList());
+    QVERIFY(!QFileInfo::exists(out));
+    QCOMPARE(game.state(), QProcess::Running);
+}
+
+void ChequePrintingTest::noSchedulerNothingIsPaidOut()
+{
+    // Last: the scheduler goes for good.
+    m_cupsd.terminate();
+    QVERIFY(m_cupsd.waitForFinished(20000));
+
+    const Outcome outcome = withdraw(QStringLiteral("50"));
+    QCOMPARE(outcome.errors.size(), 1);
+    QVERIFY2(outcome.errors.front().startsWith(QLatin1String("The printing system cannot be reached")),
+             qPrintable(outcome.errors.front()));
+    QCOMPARE(outcome.balance, QStringLiteral("250"));
+    QVERIFY(outcome.panelOpen);
+    QVERIFY(!outcome.chequeUp);
 }
 
 QTEST_MAIN(ChequePrintingTest)

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QTest>
 #include <limits>
 
@@ -58,6 +59,10 @@ private slots:
     void getDollarsAndAbortKeepTheEntry();
     void failedPrintKeepsTheMoneyAndThePanel();
     void secondWithdrawalWhileChequeIsUpPrintsAgain();
+    void answers_data();
+    void answers();
+    void waitingForTheAnswerHoldsThePanel();
+    void leftOutChequeWaitsForTheAnswer();
 };
 
 void WithdrawalTest::openWithdrawal(GameFixture &game, qint64 stake)
@@ -265,6 +270,117 @@ void WithdrawalTest::secondWithdrawalWhileChequeIsUpPrintsAgain()
     QVERIFY(game.dialogs.errors.isEmpty());
     QVERIFY(ui::tick(cheque.Timer)); // its one tick hides it
     QVERIFY(!cheque.isVisible());
+}
+
+void WithdrawalTest::answers_data()
+{
+    QTest::addColumn<int>("outcome"); // ChequeAnswer::Outcome
+    QTest::addColumn<QString>("said"); // what the printing system's answer says
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("balanceAfter");
+
+    const QString queued = QStringLiteral("The cheque (job 1) waits in the queue of the printer \"cheques\": the printer is stopped.");
+    const QString refused = QStringLiteral("The printer \"cheques\" did not take the cheque: not accepting jobs");
+    const QString silent = QStringLiteral("The printing system does not answer");
+    const int accepted = int(ChequeAnswer::Outcome::Accepted);
+    QTest::newRow("accepted, on its way") << accepted << "" << "" << "" << "150";
+    QTest::newRow("accepted, waits in the queue") << accepted << queued << queued << "" << "150";
+    QTest::newRow("refused") << int(ChequeAnswer::Outcome::Refused) << refused << "" << refused + "." << "250";
+    QTest::newRow("no answer") << int(ChequeAnswer::Outcome::NoAnswer) << silent << "" << silent + "." << "250";
+}
+
+void WithdrawalTest::answers()
+{
+    QFETCH(int, outcome);
+    QFETCH(QString, said);
+    QFETCH(QString, message);
+    QFETCH(QString, error);
+    QFETCH(QString, balanceAfter);
+
+    GameFixture game;
+    openWithdrawal(game, 0);
+    TGlForm &form = game.form();
+    const bool accepted = outcome == int(ChequeAnswer::Outcome::Accepted);
+    if (accepted) {
+        game.printer.notice = said;
+    } else {
+        game.printer.failure = said;
+        game.printer.failureOutcome = ChequeAnswer::Outcome(outcome);
+    }
+    form.ui().getEdit->setText(QStringLiteral("100"));
+
+    QTest::mouseClick(form.ui().OkgetButton, Qt::LeftButton);
+
+    QCOMPARE(game.dialogs.messages, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(game.dialogs.errors, error.isEmpty() ? QStringList() : QStringList{error});
+    QCOMPARE(form.ui().PunkteEdit->text(), balanceAfter);
+    // Not taken: the panel and the entry stay for another try; no cheque window stays up.
+    QCOMPARE(form.ui().getPanel->isVisible(), !accepted);
+    QCOMPARE(form.ui().getEdit->text(), QStringLiteral("100"));
+    QCOMPARE(game.printForm().isVisible(), accepted);
+    QCOMPARE(game.printForm().Timer->enabled(), accepted);
+}
+
+void WithdrawalTest::waitingForTheAnswerHoldsThePanel()
+{
+    GameFixture game;
+    openWithdrawal(game, 0);
+    TGlForm &form = game.form();
+    game.printer.holdAnswers = true;
+    form.ui().getEdit->setText(QStringLiteral("100"));
+
+    // While the printing system thinks: the cheque window is up, nothing is taken yet, the panel's
+    // buttons are off and the cursor is busy. Then the answer comes.
+    struct Seen {
+        bool checked = false, busy = false, okOn = true, abortOn = true, entryReadOnly = false, chequeUp = false;
+        QString balance;
+    } seen;
+    QTimer::singleShot(0, &form, [&] {
+        seen.checked = true;
+        seen.busy = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        seen.okOn = form.ui().OkgetButton->isEnabled();
+        seen.abortOn = form.ui().abortgetButton->isEnabled();
+        seen.entryReadOnly = form.ui().getEdit->isReadOnly();
+        seen.chequeUp = game.printForm().isVisible();
+        seen.balance = form.ui().PunkteEdit->text();
+        QVERIFY(game.printer.answerHeld());
+    });
+    QTest::mouseClick(form.ui().OkgetButton, Qt::LeftButton);
+
+    QVERIFY(seen.checked);
+    QVERIFY(seen.busy);
+    QVERIFY(!seen.okOn);
+    QVERIFY(!seen.abortOn);
+    QVERIFY(seen.entryReadOnly);
+    QVERIFY(seen.chequeUp);
+    QCOMPARE(seen.balance, QStringLiteral("250"));
+    // Answered: paid, and everything as it was before the wait.
+    QCOMPARE(form.ui().PunkteEdit->text(), QStringLiteral("150"));
+    QVERIFY(!form.ui().getPanel->isVisible());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QVERIFY(form.ui().OkgetButton->isEnabled());
+    QVERIFY(form.ui().abortgetButton->isEnabled());
+    QVERIFY(!form.ui().getEdit->isReadOnly());
+    QVERIFY(game.dialogs.errors.isEmpty());
+}
+
+void WithdrawalTest::leftOutChequeWaitsForTheAnswer()
+{
+    // A second withdrawal while the first cheque has no answer yet (the panel reached without the
+    // window, as a test can) changes nothing and says why.
+    GameFixture game;
+    openWithdrawal(game, 0);
+    TGlForm &form = game.form();
+    game.printer.holdAnswers = true;
+    QCOMPARE(form.m_game->withdraw(QStringLiteral("10")), withdrawal::Verdict::Allowed);
+    QVERIFY(form.m_game->chequePending());
+    QVERIFY_THROWS_EXCEPTION(EPrinterError, form.m_game->withdraw(QStringLiteral("20")));
+    QCOMPARE(form.ui().PunkteEdit->text(), QStringLiteral("250"));
+    QVERIFY(game.printer.answerHeld());
+    QVERIFY(!form.m_game->chequePending());
+    QCOMPARE(form.ui().PunkteEdit->text(), QStringLiteral("240"));
+    QCOMPARE(int(game.printer.pages.size()), 1);
 }
 
 QTEST_MAIN(WithdrawalTest)

@@ -34,11 +34,12 @@ public:
 /// Keeps the cheques instead of printing them; fails like a printer without a default when told.
 class ChequeTray final : public ChequeOutput {
 public:
-    void printCheque(const Cheque &cheque) override
+    void printCheque(const Cheque &cheque, Answered answered) override
     {
         if (!failure.isEmpty())
             throw EPrinterError(failure);
         cheques.push_back(cheque);
+        answered(ChequeAnswer::accepted(int(cheques.size())));
     }
     QString failure;
     std::vector<Cheque> cheques;

@@ -79,16 +79,43 @@ public:
     QString dateText = QStringLiteral("16.12.26");
 };
 
+/// Keeps the pages instead of printing them. Answers at once, as a printer that accepts every job,
+/// refuses with failure when it is set (or goes unanswered, as failureOutcome says), or, with holdAnswers, keeps the answer until the test gives
+/// it (answerHeld), as a printing system still thinking does.
 class FakePrinter final : public ChequePrinter {
 public:
-    void print(const QImage &image, int screenDpi) override
+    void print(const QImage &image, int screenDpi, Answered answered) override
     {
-        if (!failure.isEmpty())
-            throw EPrinterError(failure);
-        pages.push_back(image);
+        if (!handOverFailure.isEmpty())
+            throw EPrinterError(handOverFailure);
         dpi = screenDpi;
+        if (!failure.isEmpty()) {
+            answered({failureOutcome, 0, failure});
+            return;
+        }
+        pages.push_back(image);
+        const ChequeAnswer answer = ChequeAnswer::accepted(int(pages.size()), notice);
+        if (holdAnswers)
+            held.push_back([answered, answer] { answered(answer); });
+        else
+            answered(answer);
     }
-    QString failure; ///< when set, printing throws this
+    /// Gives the oldest held answer; false when none is held.
+    bool answerHeld()
+    {
+        if (held.empty())
+            return false;
+        const std::function<void()> give = held.front();
+        held.erase(held.begin());
+        give();
+        return true;
+    }
+    QString failure;         ///< when set, the job is refused with this (or not answered)
+    ChequeAnswer::Outcome failureOutcome = ChequeAnswer::Outcome::Refused;
+    QString handOverFailure; ///< when set, the page cannot even be handed over: print throws this
+    QString notice;          ///< said with an accepted job (where the cheque waits)
+    bool holdAnswers = false;
+    std::vector<std::function<void()>> held;
     std::vector<QImage> pages;
     int dpi = 0;
 };
