@@ -17,11 +17,15 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 #include <functional>
 
 class TPrintForm;
 class QPushButton;
+namespace accessibility {
+class Announcer;
+}
 
 // The controls are the window's own members by their names (Ui), as handlers have always written them.
 class TGlForm : public QMainWindow, private ChequeOutput, private Ui {
@@ -131,6 +135,9 @@ private:
     void connectRoster();
     void connectMachine();
     void showPhase(Machine::Phase phase);
+    /// Gives the focus to where play goes on when a panel comes up: its button, which a screen
+    /// reader announces with the panel's name (set to what the panel says) around it.
+    void focusInto(QWidget *panel, const QString &says, QWidget *button);
     void openRoster();
     void closeRoster();
     void connectHandlers();
@@ -170,6 +177,10 @@ private:
     OnDemand<TPrintForm> m_printForm;
     OnDemand<QWidget> m_infoForm;
     bool m_startedUp = false;
+    /// Says what happens where no focus goes, for a screen reader.
+    accessibility::Announcer *m_announcer = nullptr;
+    /// Where the focus was when the champion panel came up; it goes back there when the panel closes.
+    QPointer<QWidget> m_focusBeforeChampion;
 };
 
 /// The recipient this edition of the game is made for.

@@ -10,7 +10,8 @@
 # play:    build and run the game (the default); every other set builds on it
 # test:    the test suite's X server and window manager, Wayland compositor (weston), print
 #          server with a PDF printer, PDF reader, speech recogniser and sound tools, the dark desktop
-#          themes (GTK's through Qt's gtk3 platform theme, qt6ct), and the package checks
+#          themes (GTK's through Qt's gtk3 platform theme, qt6ct), the screen reader Orca, and the
+#          package checks
 # bench:   the X server for start-up under xcb, a private sound server and its client library
 # assets:  what the picture, sound and screenshot scripts use (the screenshots under dark themes too)
 # package: what building the Debian package and checking it takes
@@ -26,7 +27,7 @@ test=(
   xvfb xauth
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   sox pocketsphinx pocketsphinx-en-us python3
-  python3-pyatspi at-spi2-core dbus-daemon
+  python3-pyatspi at-spi2-core dbus-daemon orca
   pulseaudio pulseaudio-utils
   xdotool
   openbox x11-utils qt6-gtk-platformtheme qt6ct
