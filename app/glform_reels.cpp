@@ -62,11 +62,11 @@ void TGlForm::connectMachine()
         AuswertEdit3->setText(QStringLiteral("The bank manager says:"));
         AuswertEdit4->setText(outcome.balanceLine);
         // The whole box in one announcement as the focus comes to its OK, which closes it.
-        QStringList says{Auswertbox->title(), outcome.verdict};
+        QStringList says{outcome.verdict};
         if (!outcome.cheer.isEmpty())
             says << outcome.cheer;
         says << outcome.payoutLine << AuswertEdit3->text() + QLatin1Char(' ') + outcome.balanceLine;
-        focusInto(Auswertbox, says.join(QStringLiteral(". ")), BitBtn2);
+        focusInto(Auswertbox, Auswertbox->title() + QLatin1Char(' ') + says.join(QStringLiteral(". ")), BitBtn2);
     });
     connect(m, &Machine::soundWanted, this, &TGlForm::playEffect);
     connect(m, &Machine::readOut, this, [this](qint32 balance) { sprechen(balance); });

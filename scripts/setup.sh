@@ -27,7 +27,7 @@ test=(
   xvfb xauth
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   sox pocketsphinx pocketsphinx-en-us python3
-  python3-pyatspi at-spi2-core dbus-daemon orca
+  python3-pyatspi at-spi2-core dbus-daemon libglib2.0-bin orca
   pulseaudio pulseaudio-utils
   xdotool
   openbox x11-utils qt6-gtk-platformtheme qt6ct

@@ -188,16 +188,37 @@ def speech_lines(log):
     return lines
 
 
-class Steps:
-    def __init__(self):
-        self.marks = []
+class Orca:
+    """What Orca has said so far, read from its debug log (written line by line), waited for as a
+    blind player waits to hear something."""
 
-    def mark(self, title):
-        self.marks.append((datetime.datetime.now().strftime("%H:%M:%S.%f"), title))
-        print("step: " + title, flush=True)
+    def __init__(self, log):
+        self.log = log
+        self.heard = 0  # lines already waited past
 
+    def lines(self):
+        if not os.path.exists(self.log):
+            return []
+        return [text for _, text in speech_lines(self.log)]
 
-# ---------------------------------------------------------------------------------------------
+    def wait(self, what, match, seconds=WAIT):
+        """Waits until a line said after the last one waited past matches; returns the line."""
+        def found():
+            lines = self.lines()
+            for i in range(self.heard, len(lines)):
+                if match(lines[i]):
+                    self.heard = i + 1
+                    return lines[i]
+            return None
+        try:
+            return wait_for(what, found, seconds)
+        except Failure:
+            raise Failure("Orca never said %s; after line %d it said: %s"
+                          % (what, self.heard, " | ".join(self.lines()[self.heard:])))
+
+    def says(self, words, seconds=WAIT):
+        return self.wait(repr(words), lambda line: words in line, seconds)
+
 
 def main():
     game_path, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
@@ -219,6 +240,7 @@ def main():
                     p.kill()
                     p.wait()
 
+    orca_said = Orca(log)
     try:
         bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -234,7 +256,18 @@ def main():
             skip("the accessibility bus did not start")
 
         orca_out = open(os.path.join(work, "orca.out"), "wb")
-        orca = subprocess.Popen(["orca", "--replace", "--debug", "--debug-file=" + log],
+        # Orca itself, its debug log written line by line (it writes it in blocks otherwise), so
+        # that the driver can wait for each thing to be said.
+        starter = ("import builtins, runpy, sys\n"
+                   "plain = builtins.open\n"
+                   "def by_line(file, mode='r', *args, **kwargs):\n"
+                   "    if file == sys.argv[-1].split('=', 1)[1] and mode == 'w':\n"
+                   "        return plain(file, mode, 1, *args, **kwargs)\n"
+                   "    return plain(file, mode, *args, **kwargs)\n"
+                   "builtins.open = by_line\n"
+                   "sys.argv[0] = '/usr/bin/orca'\n"
+                   "runpy.run_path('/usr/bin/orca', run_name='__main__')\n")
+        orca = subprocess.Popen([sys.executable, "-c", starter, "--replace", "--debug", "--debug-file=" + log],
                                 stdout=orca_out, stderr=subprocess.STDOUT)
         procs.append(orca)
 
@@ -253,181 +286,155 @@ def main():
         procs.append(game_proc)
         g = Game(game_proc.pid)
         wait_for("the game on the accessibility bus", g.find)
-        steps = Steps()
-        expected = []  # (what happened, what must be said), in the order they come up
-        expected_verdict = [None]
-        failures = []
+        say = orca_said.says
 
-        def check(ok, what):
-            if not ok:
-                failures.append(what)
-                print("FAIL: " + what, flush=True)
+        def step(title):
+            print("step: " + title, flush=True)
 
         def tab_to(name):
-            """Tab until the named control has the focus, as a player listens for it."""
-            for _ in range(40):
-                if g.has_focus(name):
-                    return
+            """Tab until Orca names the control, as a player listens for it: what Orca says after
+            the Tab, up to the control's role, holds the control's name."""
+            for _ in range(30):
+                start = orca_said.heard = max(orca_said.heard, len(orca_said.lines()))
                 key("Tab")
-                time.sleep(0.3)
-            raise Failure("Tab never reached " + name + "; the focus is on " + str(g.focused_names()))
+                orca_said.wait("the control Tab reached",
+                               lambda line: re.search(r"(push button|text|List with \d+ items?)\.?$", line))
+                if any(name in line for line in orca_said.lines()[start:orca_said.heard]):
+                    return
+            raise Failure("Tab never reached " + name)
 
-        wait_for("the player selection", lambda: g.shown("new player", "push button"))
-        # The window comes up with the focus; a player starts with Tab.
-        steps.mark("new player")
-        tab_to("new player")
+        step("the window comes up")
+        say("Zandavo 3.0 frame")
+        step("new player")
+        tab_to("new player push button")
         key("space")
-        wait_for("the name field has the focus", lambda: g.has_focus("player name"))
+        say("player name text")
         type_text("Kim")
-        tab_to("OK")
+        tab_to("OK push button")
         key("space")
-        wait_for("the player selection closes", lambda: not g.shown("new player", "push button"))
-        wait_for("the money field shows 250", lambda: g.field("money") == "250")
-
-        steps.mark("play")
-        tab_to("play")
+        step("play")
+        tab_to("play push button")
         key("space")
-        wait_for("the stake field has the focus", lambda: g.has_focus("stake"))
-        expected.append(("play", "How much do you want"))
+        say("stake text")
+        say("How much do you want to risk?")
 
-        steps.mark("a stake above the balance")
+        step("a stake above the balance")
         type_text("999")
         key("Return")
-        wait_for("the message box", lambda: g.shown("That`s really impossible!!!") or any(
-            "impossible" in (n.name or "") + text_of(n) for n in g.nodes() if showing(n) and n.getRoleName() == "label"))
-        expected.append(("a stake above the balance", "That`s really impossible!!!"))
-        steps.mark("the message box closed with Enter")
+        say("alert Zandavo")
+        say("That`s really impossible!!!")
         key("Return")
-        wait_for("the stake field has the focus again", lambda: g.has_focus("stake"))
+        say("stake text")
 
-        steps.mark("stake 10")
+        step("stake 10")
         key("ctrl+a")
         type_text("10")
         key("Return")
+        symbols = []
         for reel in (1, 2, 3):
-            wait_for("reel %d's start button has the focus" % reel, lambda: g.start_has_focus(reel))
-            steps.mark("reel %d started" % reel)
+            if reel == 1:
+                say("start reel 1 push button")
+            step("reel %d started" % reel)
             key("space")
-            wait_for("reel %d's stop button has the focus" % reel, lambda: g.has_focus("stop reel %d" % reel))
+            say("stop reel %d push button" % reel)
             time.sleep(0.8)  # the reel turns a few pictures
-            steps.mark("reel %d stopped" % reel)
+            step("reel %d stopped" % reel)
             key("space")
             if reel < 3:
-                wait_for("reel %d's start button" % (reel + 1), lambda: g.start_offered(reel + 1))
-            symbol = wait_for("reel %d rests" % reel, lambda: reel_rests(g, reel))
-            expected.append(("reel %d stopped" % reel, symbol))
-
-        wait_for("the evaluation", lambda: g.field("verdict"))
-        steps.mark("evaluation")
-        verdict, payout, money = g.field("verdict"), g.field("payout"), g.field("balance")
-        expected_verdict[0] = verdict
-        expected += [("evaluation", verdict), ("evaluation", payout), ("evaluation", money)]
+                line = orca_said.wait("where reel %d rests" % reel,
+                                      lambda line: re.search(r"reel %d: .*, start reel %d" % (reel, reel + 1), line))
+                symbols.append(re.search(r"reel %d: (.*), start reel" % reel, line).group(1))
+            else:
+                line = orca_said.wait("where reel 3 rests", lambda line: re.search(r"notification reel 3: ", line))
+                symbols.append(re.search(r"reel 3: (.*?)\.?$", line).group(1))
+        step("evaluation")
+        line = orca_said.wait("the evaluation", lambda line: line.startswith("Evaluation:"))
+        shown = {name: g.field(name) for name in ("symbol of reel 1", "symbol of reel 2", "symbol of reel 3",
+                                                  "verdict", "payout", "bank manager", "balance")}
+        for reel in (1, 2, 3):
+            if symbols[reel - 1] != shown["symbol of reel %d" % reel]:
+                raise Failure("Orca said reel %d rests on %r; the screen shows %r"
+                              % (reel, symbols[reel - 1], shown["symbol of reel %d" % reel]))
+        for name in ("verdict", "payout", "bank manager", "balance"):
+            if not shown[name] or shown[name] not in line:
+                raise Failure("the evaluation said %r, without the %s %r" % (line, name, shown[name]))
+        say("OK push button")
         wait_for("the load button comes back after the spoken balance", lambda: g.enabled("load"))
-        steps.mark("evaluation closed with Enter")
-        key("Return")
-        wait_for("the evaluation closes", lambda: not g.field("verdict"))
-
-        steps.mark("save")
-        tab_to("save")
-        key("space")
-        expected.append(("save", "saved"))
-        wait_for("the message box", lambda: g.shown("saved"))
+        step("evaluation closed with Enter")
         key("Return")
 
-        steps.mark("champion")
-        tab_to("champion")
+        step("save")
+        tab_to("save push button")
         key("space")
-        wait_for("the champion panel", lambda: g.field("champion's name"))
-        expected += [("champion", "Ada"), ("champion", "300"), ("champion", "7"), ("champion", "1.2.03")]
-        steps.mark("champion closed with Enter")
+        say("alert Zandavo")
+        say("saved")
         key("Return")
-        wait_for("the champion panel closes", lambda: not g.shown("champion's name"))
 
-        steps.mark("load Nil")
-        tab_to("load")
+        step("champion")
+        tab_to("champion push button")
         key("space")
-        wait_for("the player list", lambda: g.shown("players"))
+        say("champion. name: Ada. money: 300. rounds: 7. date: 1.2.03")
+        say("OK push button")
+        step("champion closed with Enter")
+        key("Return")
+        say("champion push button")
+
+        step("load Nil")
+        tab_to("load push button")
+        key("space")
         tab_to("players")
+        # The first line, whichever line the list had current.
         key("Down")
-        time.sleep(0.5)
-        tab_to("load player")
+        key("Up")
+        say("Nil 0 $")
+        tab_to("load player push button")
         key("space")
-        wait_for("Nil's money", lambda: g.field("money") == "0")
-        steps.mark("play with nothing")
-        tab_to("play")
+        step("play with nothing")
+        tab_to("play push button")
         key("space")
-        wait_for("the stake field has the focus", lambda: g.has_focus("stake"))
+        say("stake text")
         key("ctrl+a")
         type_text("0")
         key("Return")
         for reel in (1, 2, 3):
-            wait_for("reel %d's start button has the focus" % reel, lambda: g.start_has_focus(reel))
+            say("start reel %d push button" % reel)
             key("space")
-            wait_for("reel %d's stop button has the focus" % reel, lambda: g.has_focus("stop reel %d" % reel))
+            say("stop reel %d push button" % reel)
             key("space")
-            if reel < 3:
-                wait_for("reel %d's start button" % (reel + 1), lambda: g.start_offered(reel + 1))
-        wait_for("the evaluation", lambda: g.field("verdict"))
-        steps.mark("evaluation with nothing left")
-        expected.append(("evaluation with nothing left", "haha"))
+        step("evaluation with nothing left")
+        line = orca_said.wait("the evaluation", lambda line: line.startswith("Evaluation:"))
+        if "The bank manager says: haha" not in line:
+            raise Failure("the evaluation with nothing left said %r, without the bank manager's \"haha\"" % line)
+        say("OK push button")
         wait_for("the load button comes back after the spoken balance", lambda: g.enabled("load"))
-        steps.mark("game over")
+        step("game over")
         key("Return")
-        wait_for("the game-over panel", lambda: g.shown("play again!!"))
-        expected += [("game over", "GAME OVER"), ("game over", "play again!!")]
-        steps.mark("play again")
-        # The way on from game over: "play again!!".
-        if not g.has_focus("play again!!"):
-            tab_to("play again!!")
+        say("GAME OVER. Good job, you wasted all your MONEY")
+        say("play again!! push button")
+        step("play again")
         key("space")
-        wait_for("250 again", lambda: g.field("money") == "250")
 
-        steps.mark("quit")
+        step("quit")
         key("alt+q")
-        wait_for("the goodbye panel", lambda: g.shown("GOOOODBYE"))
-        expected.append(("quit", "GOOOODBYE"))
-        steps.mark("end")
-        # Orca works through the events at its own pace: its last words reach its log in a while.
-        try:
-            wait_for("Orca's last words", lambda: any("GOOOODBYE" in t for _, t in speech_lines(log)), 120)
-        except Failure:
-            pass
+        say("goodbye")
+        say("GOOOODBYE push button")
+        step("end")
     except Failure as e:
-        failures_now = str(e)
         stop_all()
         print_transcript(log)
-        print("FAIL: " + failures_now)
+        print("FAIL: " + str(e))
         return 1
     finally:
         stop_all()
 
-    lines = [text for _, text in speech_lines(log)]
+    lines = orca_said.lines()
     print_transcript(log)
-    # Everything must be heard in the order it came up on the screen.
-    at = 0
-    for what, words in expected:
-        found = next((i for i in range(at, len(lines)) if words in lines[i]), None)
-        check(found is not None, "%s: %r was not said (after line %d)" % (what, words, at))
-        if found is not None:
-            at = found
     # While the reels come to rest, the focus never passes a button the round does not need.
-    first = next((i for i, t in enumerate(lines) if "stop reel 1" in t or t.startswith("stop")), 0)
-    verdict_at = next((i for i, t in enumerate(lines) if expected_verdict[0] and expected_verdict[0] in t), len(lines))
-    check(not any("Get dollars" in t for t in lines[first:verdict_at]),
-          "Orca announced \"Get dollars\" while the reels came to rest")
-    if failures:
-        print("%d things were not said" % len(failures))
+    if any("Get dollars" in t for t in lines):
+        print("FAIL: Orca announced \"Get dollars\", a button the round does not need")
         return 1
-    print("PASS: Orca said every result")
+    print("PASS: Orca said every result, each when it came up")
     return 0
-
-
-def reel_rests(g, reel):
-    """The symbol text of a reel once its start button for the next reel (or the progress) is up."""
-    text = g.field("symbol of reel %d" % reel)
-    if reel < 3:
-        return text if g.start_offered(reel + 1) else None
-    return text if (g.shown("evaluating profit") or g.field("verdict")) else None
 
 
 def print_transcript(log):
