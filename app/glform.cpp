@@ -228,6 +228,18 @@ bool TGlForm::focusNextPrevChild(bool next)
     return true;
 }
 
+QString TGlForm::sentences(const QStringList &lines)
+{
+    // A line that ends in its own punctuation ("three equals!!!") needs no full stop after it.
+    QString text;
+    for (const QString &line : lines) {
+        if (!text.isEmpty())
+            text += text.back().isLetterOrNumber() || text.back() == QLatin1Char('"') ? QStringLiteral(". ") : QStringLiteral(" ");
+        text += line;
+    }
+    return text;
+}
+
 void TGlForm::focusInto(QWidget *panel, const QString &says, QWidget *button)
 {
     panel->setAccessibleName(says);

@@ -138,6 +138,8 @@ private:
     /// Gives the focus to where play goes on when a panel comes up: its button, which a screen
     /// reader announces with the panel's name (set to what the panel says) around it.
     void focusInto(QWidget *panel, const QString &says, QWidget *button);
+    /// Lines said one after the other, a full stop after each that has no punctuation of its own.
+    static QString sentences(const QStringList &lines);
     void openRoster();
     void closeRoster();
     void connectHandlers();

@@ -33,7 +33,7 @@ void TGlForm::pankonfig()
     QStringList says{QStringLiteral("champion")};
     for (const auto &[label, field] : {std::pair{"Label6", NameEdit}, {"Label7", GeldEdit}, {"Label8", SpieleEdit}, {"Label13", DatumEdit}})
         says << component<QLabel>(QString::fromLatin1(label))->text() + QLatin1Char(' ') + field->text();
-    focusInto(RekordPan, says.join(QStringLiteral(". ")), BitBtn3);
+    focusInto(RekordPan, sentences(says), BitBtn3);
 }
 
 void TGlForm::neuerRekord()

@@ -66,7 +66,7 @@ void TGlForm::connectMachine()
         if (!outcome.cheer.isEmpty())
             says << outcome.cheer;
         says << outcome.payoutLine << AuswertEdit3->text() + QLatin1Char(' ') + outcome.balanceLine;
-        focusInto(Auswertbox, Auswertbox->title() + QLatin1Char(' ') + says.join(QStringLiteral(". ")), BitBtn2);
+        focusInto(Auswertbox, Auswertbox->title() + QLatin1Char(' ') + sentences(says), BitBtn2);
     });
     connect(m, &Machine::soundWanted, this, &TGlForm::playEffect);
     connect(m, &Machine::readOut, this, [this](qint32 balance) { sprechen(balance); });

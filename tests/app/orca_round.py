@@ -297,8 +297,12 @@ def main():
             for _ in range(30):
                 start = orca_said.heard = max(orca_said.heard, len(orca_said.lines()))
                 key("Tab")
-                orca_said.wait("the control Tab reached",
-                               lambda line: re.search(r"(push button|text|List with \d+ items?)\.?$", line))
+                # Nothing said for a while (a Tab Orca did not announce): the player presses Tab again.
+                try:
+                    orca_said.wait("the control Tab reached",
+                                   lambda line: re.search(r"(push button|text|List with \d+ items?)\.?$", line), 15)
+                except Failure:
+                    continue
                 if any(name in line for line in orca_said.lines()[start:orca_said.heard]):
                     return
             raise Failure("Tab never reached " + name)
