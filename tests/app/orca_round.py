@@ -419,7 +419,8 @@ def main():
         key("space")
 
         step("quit")
-        key("alt+q")
+        tab_to("quit? push button")
+        key("space")
         say("goodbye")
         say("GOOOODBYE push button")
         step("end")
@@ -433,10 +434,13 @@ def main():
 
     lines = orca_said.lines()
     print_transcript(log)
-    # While the reels come to rest, the focus never passes a button the round does not need.
-    if any("Get dollars" in t for t in lines):
-        print("FAIL: Orca announced \"Get dollars\", a button the round does not need")
-        return 1
+    # From the first start button to the evaluation, the focus never passes a button the round
+    # does not need (Tab presses of the player's own come outside it).
+    for begin in [i for i, t in enumerate(lines) if t.startswith("start reel 1 push button")]:
+        end = next((i for i in range(begin, len(lines)) if lines[i].startswith("Evaluation:")), len(lines))
+        if any("Get dollars" in t for t in lines[begin:end]):
+            print("FAIL: Orca announced \"Get dollars\" during the round, a button the round does not need")
+            return 1
     print("PASS: Orca said every result, each when it came up")
     return 0
 
