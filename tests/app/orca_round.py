@@ -7,18 +7,16 @@ Run by run_orca.sh inside a private X server, window manager and session bus:
     orca_round.py GAME WORKDIR
 It starts the accessibility bus, switches the screen reader on, starts Orca with its debug log and
 then the game in WORKDIR/game (its recordings are there; the roster file is written here first).
-Every step is a key a player presses (xdotool, through XTest); the driver waits for what the screen
-shows by reading the game's accessibility tree, as a second assistive program would, and never
-asserts how long anything took. At the end Orca is stopped and its log read: what Orca would have
-spoken is in its "SPEECH OUTPUT" lines.
+Every step is a key a player presses (xdotool, through XTest); then the driver waits, as a blind
+player does, until Orca has said what the step brings ("SPEECH OUTPUT" lines of Orca's log), with a
+generous deadline and never asserting how long it took. The game's own fields are read over AT-SPI
+only to compare them with what Orca said.
 
 Exit status: 0 when everything was said, 1 when something was not, 77 when Orca cannot run here.
 """
 
-import datetime
 import os
 import re
-import signal
 import struct
 import subprocess
 import sys
@@ -122,29 +120,6 @@ class Game:
             if n.name == name and (role is None or n.getRoleName() == role) and showing(n):
                 return n
         return None
-
-    def focused_names(self):
-        """The names of the objects in the focused state. A list keeps its current line focused
-        after the list lost the focus, so the control that has it is one of these."""
-        names = []
-        for n in self.nodes():
-            s = states(n)
-            if s is not None and s.contains(pyatspi.STATE_FOCUSED) and n.getRoleName() != "frame":
-                names.append(n.name)
-        return names
-
-    def has_focus(self, *names):
-        focused = self.focused_names()
-        return any(name in focused for name in names)
-
-    def start_offered(self, reel):
-        """Reel's start button is in view. It is named for what it starts ("start reel 2"), after
-        where the reel before came to rest ("reel 1: Tiq, start reel 2")."""
-        return any(n.name.endswith("start reel %d" % reel) and n.getRoleName() == "push button" and showing(n)
-                   for n in self.nodes())
-
-    def start_has_focus(self, reel):
-        return any(name.endswith("start reel %d" % reel) for name in self.focused_names())
 
     def field(self, name):
         n = self.shown(name)
