@@ -3,7 +3,6 @@
 
 // The reels and the lamp ring on the main window: the machine turns them, the window shows them.
 
-#include "app/accessibility.h"
 #include "app/glform.h"
 #include "app/machineview.h"
 #include "machine/reels.h"
