@@ -60,15 +60,28 @@ void TGlForm::connectMachine()
         AuswertEdit2->setText(outcome.payoutLine);
         AuswertEdit3->setText(QStringLiteral("The bank manager says:"));
         AuswertEdit4->setText(outcome.balanceLine);
-        // The whole box in one announcement as the focus comes to its OK, which closes it.
+        // The whole box in one announcement as the focus comes to its OK, which closes it: once the
+        // balance has been read out, since the window answers no screen reader while it speaks.
         QStringList says{outcome.verdict};
         if (!outcome.cheer.isEmpty())
             says << outcome.cheer;
         says << outcome.payoutLine << AuswertEdit3->text() + QLatin1Char(' ') + outcome.balanceLine;
-        focusInto(Auswertbox, Auswertbox->title() + QLatin1Char(' ') + sentences(says), BitBtn2);
+        Auswertbox->setAccessibleName(Auswertbox->title() + QLatin1Char(' ') + sentences(says));
     });
     connect(m, &Machine::soundWanted, this, &TGlForm::playEffect);
-    connect(m, &Machine::readOut, this, [this](qint32 balance) { sprechen(balance); });
+    connect(m, &Machine::readOut, this, [this](qint32 balance) {
+        const auto toTheOk = [this] {
+            if (Auswertbox->isVisible())
+                focusInto(Auswertbox, Auswertbox->accessibleName(), BitBtn2);
+        };
+        try {
+            sprechen(balance);
+        } catch (...) {
+            toTheOk();
+            throw;
+        }
+        toTheOk();
+    });
 }
 
 void TGlForm::Einstellungen()

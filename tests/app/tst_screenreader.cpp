@@ -147,6 +147,10 @@ void ScreenReaderTest::keyboardRoundAnnouncesEachRest()
     m_told.clear();
     QVERIFY(round_test::tickUntilOff(ui::Hilftimer(form)));
     QVERIFY(form.ui().Auswertbox->isVisible());
+    // The window answers no screen reader while it reads the balance out: the focus comes to the
+    // OK after it.
+    QCOMPARE(QApplication::focusWidget(), &form);
+    QVERIFY(round_test::tickSpeech(form));
     QCOMPARE(QApplication::focusWidget(), form.ui().BitBtn2);
     const QList<QObject *> focus = focusAnnounced(m_told);
     QVERIFY2(!focus.contains(form.ui().GetBitBtn), qPrintable(names(focus)));
@@ -157,7 +161,6 @@ void ScreenReaderTest::keyboardRoundAnnouncesEachRest()
     QVERIFY(says.startsWith(QStringLiteral("Evaluation:")));
 
     // Enter closes it as before; the read-out and the rest of the round are untouched.
-    QVERIFY(round_test::tickSpeech(form));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(!form.ui().Auswertbox->isVisible());
     QVERIFY(game.dialogs.errors.isEmpty());
