@@ -18,6 +18,8 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Grouping);
     if (className == QLatin1String(machineview::Reel::staticMetaObject.className()))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Graphic);
+    if (className == QLatin1String(Announcer::staticMetaObject.className()))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Notification);
     return nullptr;
 }
 
@@ -30,6 +32,27 @@ void install()
         QAccessible::installFactory(factory);
         installed = true;
     }
+}
+
+Announcer::Announcer(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Announcer"));
+    // One pixel in the white corner left of the title sign: nothing is drawn there, and it covers
+    // nothing, for the mouse or for the keyboard's rules of what is in view.
+    setGeometry(0, 0, 1, 1);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+}
+
+void Announcer::say(const QString &text)
+{
+    setAccessibleName(text);
+    if (!QAccessible::isActive())
+        return;
+    // A screen reader speaks a notification when it comes into view (AT-SPI's "showing").
+    hide();
+    show();
 }
 
 } // namespace accessibility

@@ -3,6 +3,7 @@
 
 #include "app/glform.h"
 
+#include "app/accessibility.h"
 #include "app/controls.h"
 #include "app/keyboard.h"
 #include "app/messageboxes.h"
@@ -62,6 +63,7 @@ TGlForm::TGlForm(const Platform &platform, QWidget *parent)
     buildControls();
     // Shows where keyboard play is, or goes on from the helper fields that hold the focus unseen.
     new keyboard::FocusRing(client, {HilfEdit, ErhalterEdit});
+    m_announcer = new accessibility::Announcer(client);
     connectHandlers();
     connectRoster();
     connectMachine();
@@ -202,6 +204,10 @@ bool TGlForm::eventFilter(QObject *watched, QEvent *event)
         if (moved && widget && widget != this && widget->window() == this && isVisible()
             && (!widget->isVisible() || !widget->isEnabled()))
             setFocus(Qt::OtherFocusReason);
+    } else if (event->type() == QEvent::Show && watched == EndePanel) {
+        // However the game is left ("&quit?", the champion's OK, the player selection's "quit"), the
+        // goodbye panel takes the focus onto its one button.
+        focusInto(EndePanel, QStringLiteral("goodbye"), TschueButton);
     } else if (event->type() == QEvent::FocusIn && watched == HilfEdit) {
         // It holds the focus at rest where nobody sees it: kept from the edit, which would otherwise
         // blink its caret twice a second for as long as the game idles. Keys still reach it.
@@ -212,13 +218,35 @@ bool TGlForm::eventFilter(QObject *watched, QEvent *event)
 
 bool TGlForm::focusNextPrevChild(bool next)
 {
-    if (keyboard::focusNextSeen(this, next))
-        return true;
-    // Nothing in view takes the focus: a control that is going away leaves it to the window.
+    // A control going away (hidden, or disabled while it has the focus) leaves the focus to the
+    // window itself, without passing it through the next control: a screen reader would announce
+    // that control ("Get dollars" after a stop click) though the focus does not stay there.
     QWidget *focus = QApplication::focusWidget();
-    if (focus && (!focus->isVisible() || !focus->isEnabled()))
+    if (focus && focus != this && (!focus->isVisible() || !focus->isEnabled())) {
         setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    keyboard::focusNextSeen(this, next);
     return true;
+}
+
+QString TGlForm::sentences(const QStringList &lines)
+{
+    // A line that ends in its own punctuation ("three equals!!!") needs no full stop after it.
+    QString text;
+    for (const QString &line : lines) {
+        if (!text.isEmpty())
+            text += text.back().isLetterOrNumber() || text.back() == QLatin1Char('"') ? QStringLiteral(". ") : QStringLiteral(" ");
+        text += line;
+    }
+    return text;
+}
+
+void TGlForm::focusInto(QWidget *panel, const QString &says, QWidget *button)
+{
+    panel->setAccessibleName(says);
+    if (button->isVisible() && button->isEnabled())
+        button->setFocus(Qt::OtherFocusReason);
 }
 
 bool TGlForm::handleKey(QKeyEvent *key)

@@ -18,6 +18,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 #include <functional>
 #include <optional>
@@ -25,6 +26,9 @@
 class QEventLoop;
 class TPrintForm;
 class QPushButton;
+namespace accessibility {
+class Announcer;
+}
 
 // The controls are the window's own members by their names (Ui), as handlers have always written them.
 class TGlForm : public QMainWindow, private ChequeOutput, private Ui {
@@ -135,6 +139,11 @@ private:
     void connectRoster();
     void connectMachine();
     void showPhase(Machine::Phase phase);
+    /// Gives the focus to where play goes on when a panel comes up: its button, which a screen
+    /// reader announces with the panel's name (set to what the panel says) around it.
+    void focusInto(QWidget *panel, const QString &says, QWidget *button);
+    /// Lines said one after the other, a full stop after each that has no punctuation of its own.
+    static QString sentences(const QStringList &lines);
     void openRoster();
     void closeRoster();
     void connectHandlers();
@@ -179,6 +188,10 @@ private:
     /// While a cheque's answer is waited for: the wait, and the answer once it came.
     QEventLoop *m_chequeWait = nullptr;
     std::optional<ChequeAnswer> m_chequeAnswer;
+    /// Says what happens where no focus goes, for a screen reader.
+    accessibility::Announcer *m_announcer = nullptr;
+    /// Where the focus was when the champion panel came up; it goes back there when the panel closes.
+    QPointer<QWidget> m_focusBeforeChampion;
 };
 
 /// The recipient this edition of the game is made for.

@@ -3,11 +3,14 @@
 
 // A round: the stake, the progress animation, the evaluation and the spoken balance; game over.
 
-#include "core/errors.h"
+#include "app/accessibility.h"
 #include "app/glform.h"
+#include "core/errors.h"
+#include "machine/reels.h"
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,6 +32,8 @@ void TGlForm::showPhase(Machine::Phase phase)
         GeSe->hide();
         break;
     case Machine::Phase::Progress:
+        // Reel 3 has come to rest and nothing is to be pressed until the evaluation: said apart.
+        m_announcer->say(QStringLiteral("reel %1: %2").arg(reels::Reels).arg(symbolField(reels::Reels)->text()));
         ProgressPanel->show();
         ProgressBar1->setRange(0, Machine::ProgressSteps);
         ProgressBar1->setValue(1);
@@ -43,6 +48,12 @@ void TGlForm::showPhase(Machine::Phase phase)
     case Machine::Phase::GameOver:
         Auswertbox->hide();
         GameOver->show();
+        // What the panel says, and its first way on, "play again!!".
+        focusInto(GameOver,
+                  QStringLiteral("%1. %2 %3").arg(component<QLabel>(QStringLiteral("Label5"))->text(),
+                                                  component<QLineEdit>(QStringLiteral("GameoverEdit2"))->text(),
+                                                  component<QLineEdit>(QStringLiteral("GameoverEdit1"))->text().simplified()),
+                  Gameov2Btn);
         break;
     }
 }

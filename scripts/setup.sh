@@ -12,7 +12,8 @@
 #          test pings the game's window with, Wayland compositors (weston, mutter, KWin,
 #          sway; with imagemagick's import to read a nested compositor's screen), print
 #          server with a PDF printer, PDF reader, speech recogniser and sound tools, the dark desktop
-#          themes (GTK's through Qt's gtk3 platform theme, qt6ct), and the package checks
+#          themes (GTK's through Qt's gtk3 platform theme, qt6ct), the screen reader Orca, and the
+#          package checks
 # bench:   the X server for start-up under xcb, a private sound server and its client library
 # assets:  what the picture, sound and screenshot scripts use (the screenshots under dark themes too)
 # package: what building the Debian package and checking it takes
@@ -28,7 +29,7 @@ test=(
   xvfb xauth
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   sox pocketsphinx pocketsphinx-en-us python3
-  python3-pyatspi python3-xlib at-spi2-core dbus-daemon
+  python3-pyatspi python3-xlib at-spi2-core dbus-daemon libglib2.0-bin orca
   pulseaudio pulseaudio-utils
   xdotool x11-xkb-utils libxcb1-dev xclip
   openbox x11-utils qt6-gtk-platformtheme qt6ct

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -213,8 +214,15 @@ void AccessibilityTest::reelsNameTheSymbolInView()
         const QString prefix = QStringLiteral("reel %1: ").arg(reel);
         QStringList inView;
         for (const Node &n : tree) {
-            if (n.showing && n.name.startsWith(prefix))
+            if (n.showing && n.role == QLatin1String("image") && n.name.startsWith(prefix))
                 inView << n.name;
+        }
+        // The next reel's start button says where this one came to rest.
+        if (reel == 1) {
+            const QString start = prefix + symbol + QStringLiteral(", start reel 2");
+            QVERIFY2(std::any_of(tree.cbegin(), tree.cend(),
+                                 [&](const Node &n) { return n.showing && n.role == QLatin1String("push button") && n.name == start; }),
+                     qPrintable(describe(tree)));
         }
         // Reels 2 and 3 have not turned: they show their first picture, whose symbol the reset does not write.
         if (reel == 1)
