@@ -181,7 +181,9 @@ void FocusRingTest::ringNeverShowsThroughAPanel_data()
     };
     row("champion panel over champion", "champion", "RekBitBtn", "RekBitBtn", "RekordPan");
     row("champion panel over the first start button", "champion in a round", "staButton1", "staButton1", "RekordPan");
-    row("game over over play, at rest", "game over", "", "SpiBitBtn", "GameOver");
+    // The game gives game over's "play again!!" the focus; parked out of sight, the ring shows where
+    // the next Tab goes.
+    row("game over over play, at rest", "game over", "HilfEdit", "SpiBitBtn", "GameOver");
     row("game over over champion", "game over", "RekBitBtn", "RekBitBtn", "GameOver");
     row("game over over load", "game over", "LoadBtn", "LoadBtn", "GameOver");
     row("game over over quit?", "game over", "BitBtn1", "BitBtn1", "GameOver");
@@ -229,7 +231,9 @@ void FocusRingTest::ringNeverShowsThroughAPanel()
     QWidget *ringed = form.FindComponent(target);
     if (!focus.isEmpty()) {
         QWidget *focused = form.FindComponent(focus);
-        if (focused->focusPolicy() & Qt::TabFocus)
+        if (focused == form.ui().HilfEdit) // where the game parks the focus out of sight
+            focused->setFocus(Qt::OtherFocusReason);
+        else if (focused->focusPolicy() & Qt::TabFocus)
             focused->setFocus(Qt::TabFocusReason);
         else // a field that only shows a value takes the focus from a click on what can be seen of it
             QTest::mouseClick(focused, Qt::LeftButton, {}, QPoint(focused->width() / 2, focused->height() - 3));
