@@ -4,7 +4,7 @@
 # Runs the accidental-keys test on a virtual X server with a window manager (openbox), as on a
 # player's desktop: the test starts the real game there and presses keys through XTest (xdotool).
 # Nothing of the user's desktop is read: the run gets a fresh home, configuration and runtime folder.
-# Without the tools it needs, the test is skipped (exit status 77) and says so.
+# Without the tools it needs, the test says it is skipped (support/skip.sh).
 set -euo pipefail
 test_binary=$1
 shift
@@ -13,8 +13,9 @@ for tool in xvfb-run openbox xdotool xprop; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if [ ${#missing[@]} -ne 0 ]; then
-  echo "skipped: missing for the accidental-keys test: ${missing[*]} (bash scripts/setup.sh test installs them)" >&2
-  exit 77
+  # shellcheck source=tests/support/skip.sh
+  . "$(dirname "$0")/../support/skip.sh"
+  zandavo_skip "missing for the accidental-keys test: ${missing[*]} (bash scripts/setup.sh test installs them)"
 fi
 
 work=$(mktemp -d)

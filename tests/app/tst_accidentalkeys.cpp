@@ -9,6 +9,8 @@
 // What the test reads of the game is what a player sees: the screen's pixels, at the places the
 // game's controls have on its client area.
 
+#include "support/skip.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -421,7 +423,7 @@ private:
 void AccidentalKeysTest::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("no X display: run_accidentalkeys.sh starts one");
+        ZANDAVO_SKIP_SUITE(QStringLiteral("no X display: run_accidentalkeys.sh starts one"));
     m_display.emplace();
     QVERIFY2(m_display->open(), "cannot reach the X display");
     QVERIFY2(xdotool({QStringLiteral("version")}), "xdotool does not run");
